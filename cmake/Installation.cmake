@@ -39,6 +39,13 @@ endfunction()
 # Called once, after every library is declared.
 function(kv_installer_cadriciel)
   get_property(_bibliotheques GLOBAL PROPERTY KV_BIBLIOTHEQUES)
+  foreach(_bibliotheque IN LISTS _bibliotheques)
+    get_target_property(_entetes ${_bibliotheque} HEADER_SET)
+    if(NOT _entetes)
+      message(WARNING "${_bibliotheque} s'installe sans en-tête public : "
+                      "ajoutez kv_entetes_publiques(${_bibliotheque} ...) à côté de sa déclaration")
+    endif()
+  endforeach()
   install(TARGETS ${_bibliotheques} EXPORT CommunProduitsCibles
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT CommunProduits
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/CommunProduits

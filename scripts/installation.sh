@@ -16,6 +16,7 @@ echec() {
   exit 1
 }
 
+[[ $(id -u) -eq 0 ]] || echec "lancez-le en root : il installe le paquet de talvane avec apt-get"
 scripts/dependances.sh
 cmake --preset defaut >/dev/null
 cmake --build --preset defaut --target talvane cadriciel

@@ -11,10 +11,12 @@ if(TALVANE_SANITISEURS)
 endif()
 
 # Declares one framework library: sources of the current folder, headers found as
-# "<subsystem>/<Header>.h" from the CommunProduits folder.
+# "<subsystem>/<Header>.h" from the CommunProduits folder (every header in the
+# build tree; once installed, its public ones: cmake/Installation.cmake).
 function(kv_bibliotheque nom)
   add_library(${nom} STATIC ${ARGN})
-  target_include_directories(${nom} PUBLIC ${PROJECT_SOURCE_DIR}/CommunProduits)
+  target_include_directories(${nom} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/CommunProduits>)
+  set_property(GLOBAL APPEND PROPERTY KV_BIBLIOTHEQUES ${nom})
 endfunction()
 
 # Fuzzing with libFuzzer: everything is instrumented for coverage and checked by

@@ -18,6 +18,10 @@ void Rapporter(std::u16string_view APrefixe, std::u16string_view AClasseExceptio
 
 }  // namespace
 
+void TApplicationKorvelConsole::EcrireLigne(std::u16string_view ALigne) {
+  plateforme::EcrireLigneSortie(ALigne);
+}
+
 void TApplicationKorvelConsole::EchecInitialisation(std::u16string_view AClasseException,
                                                     std::u16string_view AMessage) {
   Rapporter(u"Échec à l'initialisation - [", AClasseException, AMessage, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "application/ApplicationKorvel.h"
 
 namespace kv {
@@ -12,6 +14,11 @@ class TApplicationKorvelConsole : public TApplicationKorvel {
   using TApplicationKorvel::TApplicationKorvel;
 
  protected:
+  // One line on standard output, written whole as UTF-8; raises EInOutError
+  // when it cannot be written. The output of console programs, which do not
+  // reach the platform layer themselves.
+  static void EcrireLigne(std::u16string_view ALigne);
+
   void EchecInitialisation(std::u16string_view AClasseException,
                            std::u16string_view AMessage) override;
   void EchecTraitement(std::u16string_view AClasseException, std::u16string_view AMessage) override;

@@ -1,5 +1,7 @@
 #include "invocation/ImplInvocateurMultiplePtrMethode.h"
 
+#include <utility>
+
 #include "invocation/InvocationMultiplePtrMethode.h"
 #include "invocation/PointeurMethode.h"
 
@@ -20,9 +22,9 @@ TObjInvocateurMultiplePtrMethode::~TObjInvocateurMultiplePtrMethode() {
 
 void TObjInvocateurMultiplePtrMethode::DiffuserPtrMethode(std::uint64_t* APtrParametres,
                                                           std::int32_t ATaillePile) {
-  Diffuser([&](const TypePtrMethode& AAbonne, TypePtrException APtrException) {
-    return new TInvocationMultiplePtrMethode(FConcentrateur, AAbonne, APtrParametres, ATaillePile,
-                                             APtrException, FTypeMethode.Redistribuer);
+  Diffuser([&](TypeListeAbonnes AAbonnes, TypePtrException APtrException) {
+    return new TInvocationMultiplePtrMethode(std::move(AAbonnes), FConcentrateur, APtrParametres,
+                                             ATaillePile, APtrException, FTypeMethode.Redistribuer);
   });
 }
 

@@ -18,8 +18,9 @@ struct TypeReserveInvocations {
   bool Fermee;
 };
 
-// Enough for any real list of subscribers; beyond it blocks go back to the heap.
-constexpr std::int32_t NombreMaximalLibres = 1024;
+// One per call running at once on the thread, nested through subscribers;
+// beyond it blocks go back to the heap.
+constexpr std::int32_t NombreMaximalLibres = 64;
 
 thread_local TypeReserveInvocations reserve{nullptr, 0, false};
 
@@ -37,10 +38,6 @@ struct TGardeReserve {
 thread_local TGardeReserve garde;
 
 }  // namespace
-
-void TInvocationMultiplePtrMethode::Traiter() {
-  TraiterSelonPolitique([this] { FRedistribuer(FAbonne, FPtrParametres); });
-}
 
 void* TInvocationMultiplePtrMethode::operator new(std::size_t ATaille) {
   static_assert(sizeof(TypeBlocLibre) <= sizeof(TInvocationMultiplePtrMethode));

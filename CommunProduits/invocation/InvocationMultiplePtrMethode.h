@@ -1,17 +1,19 @@
 #pragma once
 
-// The invocation of one subscriber of a method type for one call: the
-// subscriber is called with the arguments of the call's block
-// (objets/BlocArguments.h), through the code made for the type's signature.
+// The invocations of one call of a method type: each subscriber is called
+// with the arguments of the call's block (objets/BlocArguments.h), through
+// the code made for the type's signature.
 //
 // Items are recycled: freeing one keeps its memory for the next call on the
-// same thread, so that a call allocates nothing per subscriber once the
-// thread has served a call of as many subscribers.
+// same thread, so that a call allocates nothing once the thread has served
+// one.
 //
-// Errors: Traiter never raises (TInvocationMultiple::TraiterSelonPolitique).
+// Errors: Appeler raises what the subscriber raises.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "invocation/InvocationMultiple.h"
 #include "objets/InfoType.h"
@@ -20,30 +22,36 @@
 namespace kv {
 
 using TypeRedistribuer = decltype(TInfoTypeMethode::Redistribuer);
+using TypeListeAbonnesPtrMethode = std::shared_ptr<const std::vector<TypePtrMethode>>;
 
 class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
  public:
-  // AConcentrateur is the invoker's own method pointer, kept for reference
-  // only; ARedistribuer calls AAbonne with the block APtrParametres.
-  TInvocationMultiplePtrMethode(const TypePtrMethode& AConcentrateur, const TypePtrMethode& AAbonne,
+  // AAbonnes are the subscribers when the call was made; AConcentrateur is
+  // the invoker's own method pointer, kept for reference only; ARedistribuer
+  // calls a subscriber with the block APtrParametres.
+  TInvocationMultiplePtrMethode(TypeListeAbonnesPtrMethode AAbonnes,
+                                const TypePtrMethode& AConcentrateur,
                                 const std::uint64_t* APtrParametres, std::int32_t ATaillePile,
                                 TypePtrException APtrException,
                                 TypeRedistribuer ARedistribuer) noexcept
-      : TInvocationMultiple(APtrException),
+      : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
+        FAbonnes(std::move(AAbonnes)),
         FConcentrateur(AConcentrateur),
-        FAbonne(AAbonne),
         FPtrParametres(APtrParametres),
         FTaillePile(ATaillePile),
         FRedistribuer(ARedistribuer) {}
 
-  void Traiter() override;
-
   static void* operator new(std::size_t ATaille);
   static void operator delete(void* AMemoire) noexcept;
 
+ protected:
+  void Appeler(std::int32_t AIndice) override {
+    FRedistribuer((*FAbonnes)[static_cast<std::size_t>(AIndice)], FPtrParametres);
+  }
+
  private:
+  TypeListeAbonnesPtrMethode FAbonnes;
   TypePtrMethode FConcentrateur;
-  TypePtrMethode FAbonne;
   const std::uint64_t* FPtrParametres;
   std::int32_t FTaillePile;
   TypeRedistribuer FRedistribuer;

@@ -4,11 +4,12 @@
 // interface one over the interface concentrator): the subscribers, the
 // policy, the queue and the suspensions, and the broadcast of one call.
 //
-// A broadcast (Diffuser) reads the whole list of subscribers, queues one item
-// per subscriber behind the items already waiting, runs the queue, and at the
-// end raises the exception kept for this call under geiAbandonner: the very
-// object the subscriber raised. A subscriber removed during a call still
-// receives it; one added does not. While suspended a call does nothing.
+// A broadcast (Diffuser) queues the invocations of the whole list of
+// subscribers behind those already waiting, runs the queue, and at the end
+// raises the exception kept for this call under geiAbandonner: the very object
+// the subscriber raised. A subscriber removed during a call still receives it;
+// one added does not: the call keeps the list as it was, and a change made
+// while a call holds it goes to a copy. While suspended a call does nothing.
 //
 // Errors: Abonner raises EArgumentInvalide for an empty subscriber; Diffuser
 // raises what the policy keeps, or bad_alloc before any subscriber runs.
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "commun/Exception.h"
@@ -34,23 +36,28 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
   KV_METHODES_IINTERFACE(TObjetInterfacable)
 
  public:
-  std::int32_t NombreAbonnes() override { return static_cast<std::int32_t>(FAbonnes.size()); }
+  using TypeListeAbonnes = std::shared_ptr<const std::vector<ATypeAbonne>>;
+
+  std::int32_t NombreAbonnes() override { return static_cast<std::int32_t>(FAbonnes->size()); }
 
   bool Abonner(const ATypeAbonne& AAbonne, bool AEnTete) override {
     if (!AAbonne) throw EArgumentInvalide(u"Un abonné vide ne peut pas être abonné.");
-    if (std::find(FAbonnes.begin(), FAbonnes.end(), AAbonne) != FAbonnes.end()) return false;
-    FAbonnes.insert(AEnTete ? FAbonnes.begin() : FAbonnes.end(), AAbonne);
+    if (std::find(FAbonnes->begin(), FAbonnes->end(), AAbonne) != FAbonnes->end()) return false;
+    std::vector<ATypeAbonne>& abonnes = Modifiables();
+    abonnes.insert(AEnTete ? abonnes.begin() : abonnes.end(), AAbonne);
     return true;
   }
 
   bool Desabonner(const ATypeAbonne& AAbonne) override {
-    const auto trouve = std::find(FAbonnes.begin(), FAbonnes.end(), AAbonne);
-    if (trouve == FAbonnes.end()) return false;
-    FAbonnes.erase(trouve);
+    const auto trouve = std::find(FAbonnes->begin(), FAbonnes->end(), AAbonne);
+    if (trouve == FAbonnes->end()) return false;
+    const auto rang = trouve - FAbonnes->begin();
+    std::vector<ATypeAbonne>& abonnes = Modifiables();
+    abonnes.erase(abonnes.begin() + rang);
     return true;
   }
 
-  void DesabonnerTout() override { FAbonnes.clear(); }
+  void DesabonnerTout() override { Modifiables().clear(); }
   void Suspendre() override { ++FSuspensions; }
   void Reprendre() override { --FSuspensions; }
 
@@ -74,20 +81,18 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
     if (FLibererPile) delete FPile;
   }
 
-  // AFabrique(subscriber, exception slot) makes the item of one subscriber.
+  // ACreerInvocation(subscribers, exception slot) makes the item of the call,
+  // which keeps the list it is given.
   template <class AFabrique>
   void Diffuser(AFabrique&& ACreerInvocation) {
     if (FSuspensions != 0) return;
     const TRef<IInterface> vivant(InterfaceDeBase());
     std::exception_ptr exception;
     const TypePtrException ptrException = FGestionException == geiAbandonner ? &exception : nullptr;
-    {
-      // Made apart first: a failed allocation leaves nothing queued that
-      // points into this frame.
-      TPileObjetsEmpilables appel;
-      for (const ATypeAbonne& abonne : FAbonnes)
-        appel.Empiler(ACreerInvocation(abonne, ptrException));
-      FPile->TransfererDepuis(appel);
+    // Without subscribers the queue still runs: a call made by a subscriber
+    // returns once the invocations ahead of it have run.
+    if (!FAbonnes->empty()) {
+      FPile->Empiler(ACreerInvocation(TypeListeAbonnes(FAbonnes), ptrException));
     }
     FPile->Traiter();
     if (exception) std::rethrow_exception(exception);
@@ -97,7 +102,14 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
   TypeGestionExceptionInvocationMultiple FGestionException;
   TPileInvocationsMultiples* FPile;
   bool FLibererPile;
-  std::vector<ATypeAbonne> FAbonnes;  // in call order
+  // The list, copied first when a call holds it.
+  std::vector<ATypeAbonne>& Modifiables() {
+    if (FAbonnes.use_count() > 1) FAbonnes = std::make_shared<std::vector<ATypeAbonne>>(*FAbonnes);
+    return *FAbonnes;
+  }
+
+  // In call order.
+  std::shared_ptr<std::vector<ATypeAbonne>> FAbonnes = std::make_shared<std::vector<ATypeAbonne>>();
   std::int32_t FSuspensions = 0;
 };
 

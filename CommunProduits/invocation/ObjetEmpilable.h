@@ -41,6 +41,8 @@ class TPileObjetsEmpilables {
   // they are only forgotten.
   void Vider(bool ADetruireObjets) noexcept;
   bool EstVide() const noexcept { return FPremierObjetEmpilable == nullptr; }
+  // The head, left in the queue; null when empty.
+  TObjetEmpilable* Premier() const noexcept { return FPremierObjetEmpilable; }
   // Appends all of APile's objects, in order, and leaves APile empty.
   void TransfererDepuis(TPileObjetsEmpilables& APile) noexcept;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,44 +114,83 @@ TEST(PileObjetsEmpilables, ViderLibereOuOublieEtLeDestructeurLibere) {
   delete oublies[1];
 }
 
+// One call whose subscribers write their names, each "<call>.<rank>"; the
+// subscriber given by AAppelant appends the call AAjout to the queue and runs it.
 class TInvocationEssai : public TInvocationMultiple {
  public:
-  TInvocationEssai(std::vector<std::string>& AJournal, std::string ANom, bool ALever,
-                   TPileInvocationsMultiples* AAjouterA = nullptr)
-      : TInvocationMultiple(nullptr),
-        FJournal(AJournal),
-        FNom(std::move(ANom)),
-        FLever(ALever),
-        FAjouterA(AAjouterA) {}
+  TInvocationEssai(std::vector<std::string>& AJournal, std::string ANom, std::int32_t ANombre,
+                   std::exception_ptr* APtrException = nullptr)
+      : TInvocationMultiple(ANombre, APtrException), FJournal(AJournal), FNom(std::move(ANom)) {}
   ~TInvocationEssai() override { FJournal.push_back("~" + FNom); }
-  void Traiter() override {
-    FJournal.push_back(FNom);
-    if (FAjouterA) FAjouterA->Empiler(new TInvocationEssai(FJournal, FNom + "+", false));
-    if (FLever) throw std::runtime_error(FNom);
+
+  std::int32_t Leveur = -1;
+  std::int32_t Appelant = -1;
+  TPileInvocationsMultiples* Pile = nullptr;
+  TInvocationEssai* Ajout = nullptr;
+
+ protected:
+  void Appeler(std::int32_t AIndice) override {
+    FJournal.push_back(FNom + "." + std::to_string(AIndice));
+    if (AIndice == Appelant) {
+      Pile->Empiler(Ajout);
+      Pile->Traiter();
+      FJournal.push_back(FNom + "." + std::to_string(AIndice) + " revient");
+    }
+    if (AIndice == Leveur) throw std::runtime_error(FNom);
   }
 
  private:
   std::vector<std::string>& FJournal;
   std::string FNom;
-  bool FLever;
-  TPileInvocationsMultiples* FAjouterA;
 };
 
-TEST(PileInvocationsMultiples, TraiterLibereChaqueElementMemeQuandIlLeve) {
+// The queue on its own: a call appended by a subscriber runs after the
+// subscribers still waiting, and its item is freed once its last subscriber
+// has returned, wherever that happens.
+TEST(PileInvocationsMultiples, UnAppelAjouteParUnAbonnePasseApresCeuxQuiAttendent) {
+  std::vector<std::string> journal;
+  TPileInvocationsMultiples pile;
+  auto* x = new TInvocationEssai(journal, "x", 3);
+  auto* y = new TInvocationEssai(journal, "y", 2);
+  x->Appelant = 0;
+  x->Pile = &pile;
+  x->Ajout = y;
+  pile.Empiler(x);
+  pile.Traiter();
+  EXPECT_EQ(journal, (std::vector<std::string>{"x.0", "x.1", "x.2", "y.0", "y.1", "~y",
+                                               "x.0 revient", "~x"}))
+      << "x finit avant y ; x n'est libéré qu'au retour de son abonné";
+  EXPECT_TRUE(pile.EstVide());
+}
+
+// Each item keeps the first exception of its call and skips the rest of it;
+// without a slot, exceptions are dropped; the queue itself never raises.
+TEST(PileInvocationsMultiples, LExceptionDUnAbonneResteDansLAppelQuiLaFait) {
+  std::vector<std::string> journal;
+  std::exception_ptr exception;
+  {
+    TPileInvocationsMultiples pile;
+    auto* abandon = new TInvocationEssai(journal, "a", 3, &exception);
+    abandon->Leveur = 0;
+    auto* poursuite = new TInvocationEssai(journal, "p", 2);
+    poursuite->Leveur = 0;
+    pile.Empiler(abandon);
+    pile.Empiler(poursuite);
+    pile.Traiter();
+  }
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.0", "~a", "p.0", "p.1", "~p"}))
+      << "a s'arrête à son premier échec ; p continue";
+  ASSERT_TRUE(exception);
+  EXPECT_THROW(std::rethrow_exception(exception), std::runtime_error);
+}
+
+TEST(PileInvocationsMultiples, LeDestructeurTraiteCeQuiReste) {
   std::vector<std::string> journal;
   {
     TPileInvocationsMultiples pile;
-    pile.Empiler(new TInvocationEssai(journal, "a", false, &pile));
-    pile.Empiler(new TInvocationEssai(journal, "b", true));
-    pile.Empiler(new TInvocationEssai(journal, "c", false));
-    EXPECT_THROW(pile.Traiter(), std::runtime_error) << "l'exception de b sort de Traiter";
-    EXPECT_EQ(journal, (std::vector<std::string>{"a", "~a", "b", "~b"}))
-        << "b est libéré malgré son exception";
-    EXPECT_FALSE(pile.EstVide()) << "a+ et c attendent encore";
-    journal.clear();
+    pile.Empiler(new TInvocationEssai(journal, "r", 2));
   }
-  EXPECT_EQ(journal, (std::vector<std::string>{"c", "~c", "a+", "~a+"}))
-      << "le destructeur traite ce qui reste, dans l'ordre d'arrivée";
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.0", "r.1", "~r"}));
 }
 
 }  // namespace

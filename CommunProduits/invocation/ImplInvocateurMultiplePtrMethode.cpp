@@ -21,10 +21,10 @@ TObjInvocateurMultiplePtrMethode::~TObjInvocateurMultiplePtrMethode() {
 }
 
 void TObjInvocateurMultiplePtrMethode::DiffuserPtrMethode(std::uint64_t* APtrParametres,
-                                                          std::int32_t ATaillePile) {
+                                                          std::int32_t /*ATaillePile*/) {
   Diffuser([&](TypeListeAbonnes AAbonnes, TypePtrException APtrException) {
-    return new TInvocationMultiplePtrMethode(std::move(AAbonnes), FConcentrateur, APtrParametres,
-                                             ATaillePile, APtrException, FTypeMethode.Redistribuer);
+    return new TInvocationMultiplePtrMethode(std::move(AAbonnes), APtrParametres, APtrException,
+                                             FTypeMethode.Redistribuer);
   });
 }
 

@@ -31,7 +31,8 @@ class TObjInvocateurMultiplePtrMethode final : public TObjInvocateurMultiple<Typ
   ~TObjInvocateurMultiplePtrMethode() override;
 
  private:
-  // The handler of the concentrator's blocks.
+  // The handler of the concentrator's blocks; the block is used in place, so
+  // its size, fixed by the type, is not needed.
   void DiffuserPtrMethode(std::uint64_t* APtrParametres, std::int32_t ATaillePile);
 
   const TInfoTypeMethode& FTypeMethode;

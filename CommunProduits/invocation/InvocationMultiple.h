@@ -30,9 +30,6 @@ using TypePtrException = std::exception_ptr*;
 
 // The invocations of one call, one per subscriber.
 class TInvocationMultiple : public TObjetEmpilable {
- public:
-  std::int32_t NombreAbonnes() const noexcept { return FNombre; }
-
  protected:
   TInvocationMultiple(std::int32_t ANombreAbonnes, TypePtrException APtrException) noexcept
       : FNombre(ANombreAbonnes), FPtrException(APtrException) {}

@@ -26,19 +26,14 @@ using TypeListeAbonnesPtrMethode = std::shared_ptr<const std::vector<TypePtrMeth
 
 class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
  public:
-  // AAbonnes are the subscribers when the call was made; AConcentrateur is
-  // the invoker's own method pointer, kept for reference only; ARedistribuer
-  // calls a subscriber with the block APtrParametres.
+  // AAbonnes are the subscribers when the call was made; ARedistribuer calls
+  // one of them with the block APtrParametres.
   TInvocationMultiplePtrMethode(TypeListeAbonnesPtrMethode AAbonnes,
-                                const TypePtrMethode& AConcentrateur,
-                                const std::uint64_t* APtrParametres, std::int32_t ATaillePile,
-                                TypePtrException APtrException,
+                                const std::uint64_t* APtrParametres, TypePtrException APtrException,
                                 TypeRedistribuer ARedistribuer) noexcept
       : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
         FAbonnes(std::move(AAbonnes)),
-        FConcentrateur(AConcentrateur),
         FPtrParametres(APtrParametres),
-        FTaillePile(ATaillePile),
         FRedistribuer(ARedistribuer) {}
 
   static void* operator new(std::size_t ATaille);
@@ -51,9 +46,7 @@ class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
 
  private:
   TypeListeAbonnesPtrMethode FAbonnes;
-  TypePtrMethode FConcentrateur;
   const std::uint64_t* FPtrParametres;
-  std::int32_t FTaillePile;
   TypeRedistribuer FRedistribuer;
 };
 

@@ -61,11 +61,6 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
   void Suspendre() override { ++FSuspensions; }
   void Reprendre() override { --FSuspensions; }
 
-  TypeGestionExceptionInvocationMultiple GestionException() const noexcept {
-    return FGestionException;
-  }
-  TPileInvocationsMultiples& Pile() const noexcept { return *FPile; }
-
  protected:
   // Without APile the invoker makes and owns its own queue; with it, the
   // queue is shared and freed with the invoker only when ALibererPile.

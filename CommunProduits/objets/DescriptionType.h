@@ -15,6 +15,8 @@
 //   TTableauDynamique<T>           dynamic array
 //   T[N], std::array<T, N>         static array
 //   a record described with KV_DECRIRE_RECORD   record; TGUID is the GUID record
+//   a method type declared with KV_DECLARER_TYPE_METHODE (DescriptionMethode.h)
+//                                  method type
 //
 // Anything else does not compile, with a message that says what to use
 // instead. Interfaces are described with KV_DECRIRE_INTERFACE
@@ -49,6 +51,7 @@
 #include "objets/Guid.h"
 #include "objets/InfoType.h"
 #include "objets/Interface.h"
+#include "objets/Methode.h"
 #include "objets/Reference.h"
 #include "objets/Sortie.h"
 #include "objets/TableauDynamique.h"
@@ -65,6 +68,11 @@ const TInfoType& InfoTypeDe();
 // The description of the described interface I (DescriptionInterface.h).
 template <class I>
 const TInfoTypeInterface& InfoTypeInterfaceDe();
+
+// The description of a method type declared with KV_DECLARER_TYPE_METHODE
+// (DescriptionMethode.h).
+template <class AMethode>
+const TInfoTypeMethode& InfoTypeMethodeDe();
 
 namespace detail {
 
@@ -311,6 +319,13 @@ const TInfoType& InfoTypeNu() {
     return TypeRefuse();
   } else if constexpr (std::is_reference_v<T>) {
     static_assert(Faux<T>, "une référence n'est ni un champ ni un élément ni un résultat décrit");
+    return TypeRefuse();
+  } else if constexpr (requires { T::NomTypeMethodeKv; }) {
+    return InfoTypeMethodeDe<T>();
+  } else if constexpr (EstInstanceDe<T, TMethod>) {
+    static_assert(Faux<T>,
+                  "un type méthode décrit se déclare avec KV_DECLARER_TYPE_METHODE "
+                  "(objets/DescriptionMethode.h), qui nomme ses paramètres");
     return TypeRefuse();
   } else if constexpr (requires { DescriptionRecordKv(static_cast<const T*>(nullptr)); }) {
     return InfoTypeRecord<T>();

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "objets/Guid.h"
+#include "objets/Methode.h"
 
 namespace kv {
 
@@ -30,6 +31,7 @@ enum class TypeGenreType : std::uint8_t {
   gtEntier64,          // a 64-bit integer; nothing more is known
   gtChaine,            // a string; nothing more is known
   gtInterface,         // a reference to an interface
+  gtMethode,           // a method type: object + code (objets/Methode.h)
 };
 
 enum class TypeFlottant : std::uint8_t { tfSimple, tfDouble };
@@ -151,6 +153,28 @@ struct TInfoTypeInterface : TInfoType {
   const TInfoTypeInterface* Parent;  // null for IInterface
   // In table order, the parents' first, without the three of IInterface.
   std::span<const TypeInfoMethode> Methodes;
+};
+
+// A method type with its parameters, and the code the compiler made for its
+// signature (objets/BlocArguments.h): the entry that packs a call's arguments
+// into one block of 8-byte positions and hands it to a handler, and the call of
+// a subscriber with the arguments of such a block. Both are null for a method
+// type with a result, which is never multicast.
+struct TInfoTypeMethode : TInfoType {
+  static constexpr TypeGenreType GenreType = TypeGenreType::gtMethode;
+  std::u16string_view Nom;
+  TypeAccesInfoType AccesTypeResultat;  // null for a procedure
+  std::span<const TypeInfoParametre> Parametres;
+  std::int32_t TaillePile;  // bytes of the block: at least 32, a multiple of 16
+  std::uint8_t MasqueSse;   // bit k: argument position k (1 to 3) is floating point
+  // The code of a method pointer whose object is a handler of blocks.
+  TypePtrMethode::TypeCode CodeConcentrateur;
+  // Calls AAbonne, a method of this type, with the arguments of ABloc.
+  void (*Redistribuer)(const TypePtrMethode& AAbonne, const std::uint64_t* ABloc);
+
+  const TInfoType* TypeResultat() const {
+    return AccesTypeResultat ? &AccesTypeResultat() : nullptr;
+  }
 };
 
 }  // namespace kv

@@ -97,6 +97,10 @@ TRef<ISerialisateurParametre> CreerSerialisateur(const TInfoType& AType,
                                            ATypesInterdits);
     case TypeGenreType::gtChaine:
       return Nouveau<TSerialisateurParametreString>();
+    case TypeGenreType::gtMethode:
+      // A method pointer designates code of this process: nothing to write or read back.
+      throw Exception(u"Le type méthode " + std::u16string(AType.Comme<TInfoTypeMethode>()->Nom) +
+                      u" n'a pas de sérialisateur.");
   }
   return nullptr;
 }

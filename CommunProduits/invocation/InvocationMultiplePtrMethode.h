@@ -1,0 +1,53 @@
+#pragma once
+
+// The invocations of one call of a method type: each subscriber is called
+// with the arguments of the call's block (objets/BlocArguments.h), through
+// the code made for the type's signature.
+//
+// Items are recycled: freeing one keeps its memory for the next call on the
+// same thread, so that a call allocates nothing once the thread has served
+// one.
+//
+// Errors: Appeler raises what the subscriber raises.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "invocation/InvocationMultiple.h"
+#include "objets/InfoType.h"
+#include "objets/Methode.h"
+
+namespace kv {
+
+using TypeRedistribuer = decltype(TInfoTypeMethode::Redistribuer);
+using TypeListeAbonnesPtrMethode = std::shared_ptr<const std::vector<TypePtrMethode>>;
+
+class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
+ public:
+  // AAbonnes are the subscribers when the call was made; ARedistribuer calls
+  // one of them with the block APtrParametres.
+  TInvocationMultiplePtrMethode(TypeListeAbonnesPtrMethode AAbonnes,
+                                const std::uint64_t* APtrParametres, TypePtrException APtrException,
+                                TypeRedistribuer ARedistribuer) noexcept
+      : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
+        FAbonnes(std::move(AAbonnes)),
+        FPtrParametres(APtrParametres),
+        FRedistribuer(ARedistribuer) {}
+
+  static void* operator new(std::size_t ATaille);
+  static void operator delete(void* AMemoire) noexcept;
+
+ protected:
+  void Appeler(std::int32_t AIndice) override {
+    FRedistribuer((*FAbonnes)[static_cast<std::size_t>(AIndice)], FPtrParametres);
+  }
+
+ private:
+  TypeListeAbonnesPtrMethode FAbonnes;
+  const std::uint64_t* FPtrParametres;
+  TypeRedistribuer FRedistribuer;
+};
+
+}  // namespace kv

@@ -1,0 +1,74 @@
+#pragma once
+
+// Inside the invocation library: what each convention's entry and
+// re-invocation need of a method, prepared once by GenererInterface, and the
+// pieces of each convention.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "invocation/ConcentrateurDInterface.h"
+
+namespace kv {
+
+class TInfoMethodeServiceInvocable;
+class TInfoParametreServiceInvocable;
+
+namespace detail {
+
+// System V: where argument position k arrives, as an index into the entry's
+// saved registers (RDI, RSI, RDX, RCX, R8, R9, then XMM0 to XMM7) or, from
+// SourcePile on, the caller's stack words.
+inline constexpr std::int32_t SourceSse = 6;
+inline constexpr std::int32_t SourcePile = 14;
+
+struct TypePlanMethode {
+  std::vector<std::int32_t> Sources;  // System V, one per argument position
+  std::int32_t MotsPile = 0;          // System V: stack words of the call
+  std::int32_t TaillePile = 32;       // Windows x64: bytes of the argument area
+  std::uint8_t MasqueSse = 0;         // Windows x64
+  // A result returned through the hidden address at offset 32; null otherwise.
+  TInfoParametreServiceInvocable* ResultatCache = nullptr;
+};
+
+// Plans of method AIndice; AMethode is null for the three IInterface methods.
+// Raise EInterfaceNonGenerable for what the convention cannot carry.
+TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService);
+TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService);
+
+void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
+                           const std::uint64_t* ACadre);
+void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
+                           const std::uint64_t* ACadre);
+
+// The refusal of method AMethode of AService: "Erreur interne : ..." + ARaison.
+[[noreturn]] void RefuserMethode(std::u16string_view AService, std::u16string_view AMethode,
+                                 std::u16string_view ARaison);
+
+// What the entries reach of a concentrator.
+struct TAccesConcentrateur {
+  static const TypePlanMethode& Plan(const TConcentrateurDInterface& AConcentrateur,
+                                     std::uint32_t AIndice) noexcept {
+    return AConcentrateur.FPlans[AIndice];
+  }
+  // Runs TraiterAppel on AFrame; answers what goes back in RAX.
+  static std::uint64_t Traiter(TConcentrateurDInterface& AConcentrateur, std::uint32_t AIndice,
+                               std::uint64_t* ACadre);
+};
+
+}  // namespace detail
+}  // namespace kv
+
+// The assembly routines (one source per convention).
+extern "C" {
+void kv_entree_systemv_x64();
+void kv_entree_windows_x64();
+void kv_trappe_code_libere();
+// InvoquerSur's call: ARegistres as the entry saves them, AMots stack words.
+void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
+                             const std::uint64_t* APile, std::uint64_t AMots);
+// ATaille bytes from AArguments (argument 0 on), ACible in RCX.
+void kv_invoquer_windows_x64(void* AFonction, const std::uint64_t* AArguments,
+                             std::uint64_t ATaille, void* ACible);
+}

@@ -60,6 +60,11 @@ void RefuserMethode(std::u16string_view AService, std::u16string_view AMethode,
                {AService, AMethode, ARaison}));
 }
 
+void AbandonnerResultat(TInfoParametreServiceInvocable& AResultat, void* AAdresse) {
+  AResultat.LibererValeur(AAdresse, false);
+  AResultat.DetruireValeur(AAdresse);
+}
+
 std::uint64_t TAccesConcentrateur::Traiter(TConcentrateurDInterface& AConcentrateur,
                                            std::uint32_t AIndice, std::uint64_t* ACadre) {
   TInfoParametreServiceInvocable* resultat = AConcentrateur.FPlans[AIndice].ResultatCache;
@@ -73,7 +78,7 @@ std::uint64_t TAccesConcentrateur::Traiter(TConcentrateurDInterface& AConcentrat
   try {
     AConcentrateur.TraiterAppel(static_cast<std::int32_t>(AIndice), ACadre);
   } catch (...) {
-    resultat->DetruireValeur(adresse);
+    AbandonnerResultat(*resultat, adresse);
     throw;
   }
   ACadre[0] = reinterpret_cast<std::uintptr_t>(adresse);
@@ -143,7 +148,11 @@ void TConcentrateurDInterface::GenererInterface(TRef<IInfoServiceInvocable> AInf
 
 TRef<IInterface> TConcentrateurDInterface::InterfaceGeneree() {
   if (!FTableauCodes) return nullptr;
-  return TRef<IInterface>(static_cast<IInterface*>(FTableauCodes.Cellule()));
+  // The generated _AddRef is this object's; called here directly, since a
+  // call through the interface from this code would follow this machine's
+  // convention, which a Windows x64 interface does not take.
+  _AddRef();
+  return TRef<IInterface>::Adopter(static_cast<IInterface*>(FTableauCodes.Cellule()));
 }
 
 void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode,

@@ -72,8 +72,11 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   void GenererInterface(TRef<IInfoServiceInvocable> AInfoService,
                         const std::type_info& AType = typeid(IInterface));
 
-  // The generated interface, with one reference added through its own
-  // _AddRef; null before GenererInterface.
+  // The generated interface, with one reference added (its _AddRef is the
+  // concentrator's); null before GenererInterface. Under caWindowsX64 only
+  // callers of that convention may call through it: C++ code of this machine
+  // takes the reference with Detacher and gives it back through the
+  // concentrator's _Release (or slot 2, called as a Windows function).
   TRef<IInterface> InterfaceGeneree();
   template <class I>
   TRef<I> InterfaceGeneree() {

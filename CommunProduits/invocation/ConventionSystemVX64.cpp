@@ -115,7 +115,7 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
   }
   kv_invoquer_systemv_x64(AFonction, registres.data(), pile,
                           static_cast<std::uint64_t>(APlan.MotsPile));
-  if (APlan.ResultatCache) APlan.ResultatCache->DetruireValeur(resultat);
+  if (APlan.ResultatCache) AbandonnerResultat(*APlan.ResultatCache, resultat);
 }
 
 }  // namespace kv::detail

@@ -109,9 +109,10 @@ kv_entree_windows_x64:
   .cfi_endproc
   .size kv_entree_windows_x64, .-kv_entree_windows_x64
 
-// kv_invoquer_windows_x64(fonction RDI, arguments RSI, taille RDX, cible RCX):
-// copies taille bytes (a multiple of 16, at least 32) of arguments to the
-// stack, loads the four register arguments both in their integer register and
+// kv_invoquer_windows_x64(fonction RDI, arguments RSI, taille RDX, cible RCX,
+// resultat R8): copies taille bytes (a multiple of 16, at least 32) of
+// arguments to the stack, puts resultat, when not null, in argument 1 (the
+// hidden result address), loads the four register arguments both in their integer register and
 // in XMM0 to XMM3 (the callee reads the one its signature names), puts the
 // target in RCX and calls the function, a Windows x64 one: it keeps RBX, RBP,
 // RSI, RDI and R12 to R15 as this convention wants.
@@ -137,6 +138,10 @@ kv_invoquer_windows_x64:
   addq $8, %rax
   jmp 1b
 2:
+  testq %r8, %r8
+  jz 3f
+  movq %r8, 8(%rsp)
+3:
   movq 8(%rsp), %rdx
   movq 16(%rsp), %r8
   movq 24(%rsp), %r9

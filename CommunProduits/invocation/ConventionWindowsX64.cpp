@@ -4,7 +4,6 @@
 // description lays out is carried; a result in XMM0 (float, double) is
 // refused.
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -39,20 +38,16 @@ void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInter
                            const std::uint64_t* ACadre) {
   if (!APlan.ResultatCache) {
     kv_invoquer_windows_x64(AFonction, ACadre + 3, static_cast<std::uint64_t>(APlan.TaillePile),
-                            ACible);
+                            ACible, nullptr);
     return;
   }
   // The target constructs its result at an address of our own, then it is
   // dropped: the caller's one already holds a value.
-  const std::size_t taille = static_cast<std::size_t>(APlan.ResultatCache->GetTaille());
-  std::unique_ptr<std::byte[]> resultat(new std::byte[taille]);
-  std::unique_ptr<std::uint64_t[]> arguments(
-      new std::uint64_t[static_cast<std::size_t>(APlan.TaillePile) / 8]);
-  std::copy(ACadre + 3, ACadre + 3 + APlan.TaillePile / 8, arguments.get());
-  arguments[1] = reinterpret_cast<std::uintptr_t>(resultat.get());
-  kv_invoquer_windows_x64(AFonction, arguments.get(), static_cast<std::uint64_t>(APlan.TaillePile),
-                          ACible);
-  APlan.ResultatCache->DetruireValeur(resultat.get());
+  std::unique_ptr<std::byte[]> resultat(
+      new std::byte[static_cast<std::size_t>(APlan.ResultatCache->GetTaille())]);
+  kv_invoquer_windows_x64(AFonction, ACadre + 3, static_cast<std::uint64_t>(APlan.TaillePile),
+                          ACible, resultat.get());
+  AbandonnerResultat(*APlan.ResultatCache, resultat.get());
 }
 
 }  // namespace kv::detail

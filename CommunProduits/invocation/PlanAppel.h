@@ -42,6 +42,11 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
 void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre);
 
+// Ends a result value that nobody will receive: releases what it holds
+// (references, strings, arrays; objects are left to whoever made them), then
+// its storage.
+void AbandonnerResultat(TInfoParametreServiceInvocable& AResultat, void* AAdresse);
+
 // The refusal of method AMethode of AService: "Erreur interne : ..." + ARaison.
 [[noreturn]] void RefuserMethode(std::u16string_view AService, std::u16string_view AMethode,
                                  std::u16string_view ARaison);
@@ -68,7 +73,9 @@ void kv_trappe_code_libere();
 // InvoquerSur's call: ARegistres as the entry saves them, AMots stack words.
 void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
                              const std::uint64_t* APile, std::uint64_t AMots);
-// ATaille bytes from AArguments (argument 0 on), ACible in RCX.
+// ATaille bytes from AArguments (argument 0 on), ACible in RCX, AResultat
+// (when not null) as argument 1. The copy is made here, not in C++ code: its
+// last 8 bytes may lie past the arguments, in the caller's frame.
 void kv_invoquer_windows_x64(void* AFonction, const std::uint64_t* AArguments,
-                             std::uint64_t ATaille, void* ACible);
+                             std::uint64_t ATaille, void* ACible, void* AResultat);
 }

@@ -1,6 +1,5 @@
 #include "InterfacesSondes.h"
 
-#include "serialisation/InfoServiceInvocableAuto.h"
 
 namespace kv::test {
 namespace {
@@ -151,14 +150,5 @@ TRef<ICible> TSondeReelle::ResInterface() {
 
 #undef KV_FIN
 
-template <class I>
-TRef<TConcentrateurSonde> ConcentrateurDe(TypeConventionAppel AConvention) {
-  TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true, AConvention);
-  concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));
-  return concentrateur;
-}
-
-template TRef<TConcentrateurSonde> ConcentrateurDe<ISonde>(TypeConventionAppel);
-template TRef<TConcentrateurSonde> ConcentrateurDe<ICible>(TypeConventionAppel);
 
 }  // namespace kv::test

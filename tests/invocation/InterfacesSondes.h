@@ -12,6 +12,7 @@
 #include "invocation/ConcentrateurDInterface.h"
 #include "objets/DescriptionInterface.h"
 #include "objets/ObjetInterfacable.h"
+#include "serialisation/InfoServiceInvocableAuto.h"
 
 namespace kv::test {
 
@@ -204,6 +205,10 @@ class TConcentrateurSonde : public TConcentrateurDInterface {
 // A concentrator of the described interface I under AConvention.
 template <class I>
 TRef<TConcentrateurSonde> ConcentrateurDe(
-    TypeConventionAppel AConvention = TypeConventionAppel::caSystemVX64);
+    TypeConventionAppel AConvention = TypeConventionAppel::caSystemVX64) {
+  TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true, AConvention);
+  concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));
+  return concentrateur;
+}
 
 }  // namespace kv::test

@@ -398,6 +398,7 @@ TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) 
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   TRef<TSondeQuiLeve> cible = Nouveau<TSondeQuiLeve>();
+  TRef<TCible> tenue = Nouveau<TCible>(3);
   TConcentrateurSonde* brut = concentrateur.Get();
   concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
     if (AIndice == isResEntier) {
@@ -405,6 +406,7 @@ TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) 
     } else {
       // A value already written at the hidden address must not leak.
       if (AIndice == isResChaine) *reinterpret_cast<std::u16string*>(ACadre[4]) = std::u16string(64, u'z');
+      if (AIndice == isResInterface) *reinterpret_cast<TRef<ICible>*>(ACadre[4]) = tenue;
       throw EArgumentInvalide(u"levée par TraiterAppel");
     }
   };
@@ -416,6 +418,9 @@ TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) 
   }
   EXPECT_THROW((void)genere->ResChaine(1), EArgumentInvalide)
       << "an exception after the hidden result was constructed reaches the caller too";
+  EXPECT_THROW((void)genere->ResInterface(), EArgumentInvalide);
+  EXPECT_EQ(tenue->CompteurReferences(), 1)
+      << "the reference written into the abandoned result must be released";
   try {
     (void)genere->ResEntier(1);
     ADD_FAILURE() << "the exception raised by InvoquerSur's target must reach the caller";

@@ -65,13 +65,11 @@ void AbandonnerResultat(TInfoParametreServiceInvocable& AResultat, void* AAdress
   AResultat.DetruireValeur(AAdresse);
 }
 
-std::uint64_t TAccesConcentrateur::Traiter(TConcentrateurDInterface& AConcentrateur,
-                                           std::uint32_t AIndice, std::uint64_t* ACadre) {
-  TInfoParametreServiceInvocable* resultat = AConcentrateur.FPlans[AIndice].ResultatCache;
-  if (!resultat) {
-    AConcentrateur.TraiterAppel(static_cast<std::int32_t>(AIndice), ACadre);
-    return ACadre[0];
-  }
+std::uint64_t TAccesConcentrateur::TraiterResultatCache(TConcentrateurDInterface& AConcentrateur,
+                                                       std::uint32_t AIndice,
+                                                       const TypePlanMethode& APlan,
+                                                       std::uint64_t* ACadre) {
+  TInfoParametreServiceInvocable* resultat = APlan.ResultatCache;
   // The caller expects a constructed value at the hidden address.
   void* adresse = reinterpret_cast<void*>(ACadre[4]);
   resultat->InitialiserValeur(adresse);

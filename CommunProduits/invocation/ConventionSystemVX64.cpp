@@ -146,5 +146,5 @@ extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* ACon
     const std::int32_t source = plan.Sources[k];
     cadre[3 + k] = source < SourcePile ? ARegistres[source] : APile[source - SourcePile];
   }
-  return kv::detail::TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, cadre);
+  return kv::detail::TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
 }

@@ -55,5 +55,7 @@ void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInter
 // Called by kv_entree_windows_x64 with the frame it built.
 extern "C" void kv_appel_windows_x64(kv::TConcentrateurDInterface* AConcentrateur,
                                      std::uint32_t AIndice, std::uint64_t* ACadre) {
-  kv::detail::TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, ACadre);
+  kv::detail::TAccesConcentrateur::Traiter(
+      *AConcentrateur, AIndice, kv::detail::TAccesConcentrateur::Plan(*AConcentrateur, AIndice),
+      ACadre);
 }

@@ -57,9 +57,17 @@ struct TAccesConcentrateur {
                                      std::uint32_t AIndice) noexcept {
     return AConcentrateur.FPlans[AIndice];
   }
-  // Runs TraiterAppel on AFrame; answers what goes back in RAX.
+  // Runs TraiterAppel on ACadre, a frame of method AIndice laid out by
+  // APlan; answers what goes back in RAX.
   static std::uint64_t Traiter(TConcentrateurDInterface& AConcentrateur, std::uint32_t AIndice,
-                               std::uint64_t* ACadre);
+                               const TypePlanMethode& APlan, std::uint64_t* ACadre) {
+    if (APlan.ResultatCache) return TraiterResultatCache(AConcentrateur, AIndice, APlan, ACadre);
+    AConcentrateur.TraiterAppel(static_cast<std::int32_t>(AIndice), ACadre);
+    return ACadre[0];
+  }
+  static std::uint64_t TraiterResultatCache(TConcentrateurDInterface& AConcentrateur,
+                                            std::uint32_t AIndice, const TypePlanMethode& APlan,
+                                            std::uint64_t* ACadre);
 };
 
 }  // namespace detail

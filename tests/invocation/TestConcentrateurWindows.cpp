@@ -32,6 +32,9 @@ class IFenetre : public IInterface {
   virtual TypeR16Entiers ResRecord() = 0;
   virtual i64 ResEntier(float A) = 0;
   virtual void Vide() = 0;
+  virtual void Ouvert(TTableauOuvert<const i32> A, double B) = 0;
+  virtual void Divers(bool A, char16_t B, const TypeLettres& C, ICible* D, TSortie<i32> E,
+                      TypeCouleur F, TTableauDynamique<i32> G) = 0;
 
  protected:
   ~IFenetre() = default;
@@ -39,9 +42,12 @@ class IFenetre : public IInterface {
 KV_DECRIRE_INTERFACE(IFenetre, IInterface, KV_METHODE(Quatre, A, B, C, D),
                      KV_METHODE(Six, A, B, C, D, E, F), KV_METHODE(Records, A, B, C, D),
                      KV_METHODE(ResChaine, A), KV_METHODE(ResRecord), KV_METHODE(ResEntier, A),
-                     KV_METHODE(Vide));
+                     KV_METHODE(Vide), KV_METHODE(Ouvert, A, B),
+                     KV_METHODE(Divers, A, B, C, D, E, F, G));
 
-enum IndiceFenetre : std::int32_t { ifQuatre = 3, ifSix, ifRecords, ifResChaine, ifResRecord, ifResEntier, ifVide };
+enum IndiceFenetre : std::int32_t {
+  ifQuatre = 3, ifSix, ifRecords, ifResChaine, ifResRecord, ifResEntier, ifVide, ifOuvert, ifDivers
+};
 
 // The slots as a Windows x64 caller sees them.
 using TypeQuatre = i32(KV_MS*)(void*, i32, double, float, i64);
@@ -51,6 +57,10 @@ using TypeResChaine = std::u16string*(KV_MS*)(void*, std::u16string*, i32);
 using TypeResRecord = TypeR16Entiers*(KV_MS*)(void*, TypeR16Entiers*);
 using TypeResEntier = i64(KV_MS*)(void*, float);
 using TypeVide = void(KV_MS*)(void*);
+// An open array is two positions: the address of the values and the last index.
+using TypeOuvert = void(KV_MS*)(void*, const i32*, i64, double);
+// A 3-byte set under the 32-bit rules travels by value, in the low bytes of its position.
+using TypeDivers = void(KV_MS*)(void*, bool, char16_t, std::uint32_t, ICible*, i32*, TypeCouleur, i32*);
 
 template <class F>
 F Slot(void* AInterface, std::int32_t AIndice) {
@@ -115,11 +125,26 @@ KV_MS void Vide(TCibleFenetre* C) {
   throw EListError(u"levée par la cible Windows");
 }
 
+KV_MS void Ouvert(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
+  C->Journal += "Ouvert";
+  for (i64 i = 0; i <= Dernier; ++i) C->Journal += ' ' + std::to_string(A[i]);
+  C->Journal += ' ' + std::to_string(B) + '\n';
+}
+KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
+                  TypeCouleur F, i32* G) {
+  C->Journal += "Divers " + std::to_string(A) + ' ' + std::to_string(static_cast<unsigned>(B)) + ' ' +
+                std::to_string(Ens & 0xFFFFFF) + ' ' + std::to_string(D->Numero()) + ' ' +
+                std::to_string(*E) + ' ' + std::to_string(static_cast<int>(F)) + ' ' +
+                std::to_string(G[0]) + '\n';
+  *E = 77;
+}
+
 void* const Table[] = {nullptr, nullptr, nullptr,
                        reinterpret_cast<void*>(&Quatre), reinterpret_cast<void*>(&Six),
                        reinterpret_cast<void*>(&Records), reinterpret_cast<void*>(&ResChaine),
                        reinterpret_cast<void*>(&ResRecord), reinterpret_cast<void*>(&ResEntier),
-                       reinterpret_cast<void*>(&Vide)};
+                       reinterpret_cast<void*>(&Vide), reinterpret_cast<void*>(&Ouvert),
+                       reinterpret_cast<void*>(&Divers)};
 
 }  // namespace cible
 
@@ -235,6 +260,28 @@ const std::vector<TypeCas>& Cas() {
        [](void* I, std::vector<TypeAttendu>& AA) {
          AA = {A(1, 0.75f)};
          (void)Slot<TypeResEntier>(I, ifResEntier)(I, 0.75f);
+       }},
+      {"Ouvert (deux positions, le bit du flottant décalé de deux)", ifOuvert, 0b1000,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         static const i32 valeurs[] = {4, 5, 6};
+         AA = {A(0, valeurs + 0), A(1, 8.5)};
+         Slot<TypeOuvert>(I, ifOuvert)(I, valeurs, 2, 8.5);
+       }},
+      {"Divers (bool, char16_t, ensemble, interface, TSortie, énumération, tableau dynamique)",
+       ifDivers, 0,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         static TRef<ICible> cible = Nouveau<TCible>(31);
+         static i32 sortie = 0;
+         static const TTableauDynamique<i32> dynamique{9};
+         const TypeLettres lettres{TypeLettre::l1, TypeLettre::l23};
+         std::uint32_t mot = 0;
+         std::memcpy(&mot, &lettres, sizeof lettres);
+         sortie = 3;
+         AA = {A(0, true), A(1, u'é'), A(2, lettres), A(3, cible.Get()), A(4, i32{3}),
+               A(5, TypeCouleur::ccVert), A(6, dynamique.data())};
+         Slot<TypeDivers>(I, ifDivers)(I, true, u'é', mot, cible.Get(), &sortie,
+                                       TypeCouleur::ccVert, dynamique.data());
+         if (sortie != 77) ADD_FAILURE() << "the target must write the out parameter of the caller";
        }},
       {"ResChaine (adresse cachée en argument 1)", ifResChaine, 0,
        [](void* I, std::vector<TypeAttendu>& AA) {

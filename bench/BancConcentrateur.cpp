@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "invocation/ConcentrateurDInterface.h"

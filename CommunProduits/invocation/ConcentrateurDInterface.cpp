@@ -66,9 +66,9 @@ void AbandonnerResultat(TInfoParametreServiceInvocable& AResultat, void* AAdress
 }
 
 std::uint64_t TAccesConcentrateur::TraiterResultatCache(TConcentrateurDInterface& AConcentrateur,
-                                                       std::uint32_t AIndice,
-                                                       const TypePlanMethode& APlan,
-                                                       std::uint64_t* ACadre) {
+                                                        std::uint32_t AIndice,
+                                                        const TypePlanMethode& APlan,
+                                                        std::uint64_t* ACadre) {
   TInfoParametreServiceInvocable* resultat = APlan.ResultatCache;
   // The caller expects a constructed value at the hidden address.
   void* adresse = reinterpret_cast<void*>(ACadre[4]);
@@ -126,9 +126,9 @@ void TConcentrateurDInterface::GenererInterface(TRef<IInfoServiceInvocable> AInf
   const TypeTableauPtrCodesInjectes tableau = TSingletonInjecteurCode::AllouerMemoire(nombre);
   try {
     for (std::int32_t i = 0; i < nombre; ++i) {
-      const TypeSlot stub = Stub(this, static_cast<std::uint32_t>(i),
-                                 plans[static_cast<std::size_t>(i)].MasqueSse,
-                                 PointEntree(FConvention));
+      const TypeSlot stub =
+          Stub(this, static_cast<std::uint32_t>(i), plans[static_cast<std::size_t>(i)].MasqueSse,
+               PointEntree(FConvention));
       tableau.EcrireSlot(i, stub.data());
     }
     tableau.EcrireTypeInfo(&AType);

@@ -48,7 +48,8 @@ constexpr std::size_t TailleResultatLocal = 128;
 
 }  // namespace
 
-TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService) {
+TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService) {
   TypePlanMethode plan;
   if (!AMethode) {  // QueryInterface, _AddRef, _Release: this, then two integers
     plan.Sources = {0, 1, 2};
@@ -101,8 +102,7 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
   std::byte* resultat = resultatLocal;
   if (APlan.ResultatCache &&
       static_cast<std::size_t>(APlan.ResultatCache->GetTaille()) > TailleResultatLocal) {
-    resultatGrand.reset(
-        new std::byte[static_cast<std::size_t>(APlan.ResultatCache->GetTaille())]);
+    resultatGrand.reset(new std::byte[static_cast<std::size_t>(APlan.ResultatCache->GetTaille())]);
     resultat = resultatGrand.get();
   }
   for (std::size_t k = 0; k < APlan.Sources.size(); ++k) {

@@ -13,7 +13,8 @@
 
 namespace kv::detail {
 
-TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService) {
+TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService) {
   TypePlanMethode plan;
   if (!AMethode) return plan;  // the IInterface methods: three integers
   if (AMethode->GetTaillePile() < 32) {

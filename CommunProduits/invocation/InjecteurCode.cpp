@@ -41,9 +41,9 @@ TypeTableauPtrCodesInjectes TInjecteurCode::AllouerMemoire(std::int32_t ANombreM
     throw EArgumentInvalide(u"Erreur interne : un tableau de codes injectés a au moins un slot.");
   }
   TypeTableauPtrCodesInjectes resultat;
-  const auto trouve =
-      std::find_if(FTableauxARecycler.begin(), FTableauxARecycler.end(),
-                   [&](const TypeTableauARecycler& A) { return A.Tableau.Longueur() == ANombreMethodes; });
+  const auto trouve = std::find_if(
+      FTableauxARecycler.begin(), FTableauxARecycler.end(),
+      [&](const TypeTableauARecycler& A) { return A.Tableau.Longueur() == ANombreMethodes; });
   if (trouve != FTableauxARecycler.end()) {
     resultat = trouve->Tableau;
     FTableauxARecycler.erase(trouve);

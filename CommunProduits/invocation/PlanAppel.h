@@ -3,6 +3,10 @@
 // Inside the invocation library: what each convention's entry and
 // re-invocation need of a method, prepared once by GenererInterface, and the
 // pieces of each convention.
+//
+// Error rule: the plans raise EInterfaceNonGenerable for what a convention
+// cannot carry; everything else lets through, unchanged, what TraiterAppel
+// and the targets of InvoquerSur raise.
 
 #include <cstdint>
 #include <string_view>
@@ -34,8 +38,10 @@ struct TypePlanMethode {
 
 // Plans of method AIndice; AMethode is null for the three IInterface methods.
 // Raise EInterfaceNonGenerable for what the convention cannot carry.
-TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService);
-TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode, std::u16string_view AService);
+TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService);
+TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService);
 
 void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre);

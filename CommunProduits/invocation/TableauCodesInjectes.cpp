@@ -17,7 +17,8 @@ void Ecrire(void* ADestination, const void* ASource, std::size_t ATaille) {
 
 }  // namespace
 
-void TypeTableauPtrCodesInjectes::EcrireSlot(std::int32_t AIndice, const std::uint8_t* ACode) const {
+void TypeTableauPtrCodesInjectes::EcrireSlot(std::int32_t AIndice,
+                                             const std::uint8_t* ACode) const {
   Ecrire(Octets() + static_cast<std::size_t>(AIndice) * TailleSlotCode, ACode, TailleSlotCode);
 }
 
@@ -30,7 +31,8 @@ void TypeTableauPtrCodesInjectes::Preparer() const {
   std::vector<const void*> entete(3 + static_cast<std::size_t>(FNombre), nullptr);
   entete[0] = Elements();
   for (std::int32_t i = 0; i < FNombre; ++i) {
-    entete[3 + static_cast<std::size_t>(i)] = Octets() + static_cast<std::size_t>(i) * TailleSlotCode;
+    entete[3 + static_cast<std::size_t>(i)] =
+        Octets() + static_cast<std::size_t>(i) * TailleSlotCode;
   }
   Ecrire(Cellule(), entete.data(), entete.size() * sizeof(void*));
 }

@@ -1,6 +1,5 @@
 #include "InterfacesSondes.h"
 
-
 namespace kv::test {
 namespace {
 
@@ -41,8 +40,8 @@ std::ostringstream& TSondeReelle::Ligne(const char* AMethode) {
 
 void TSondeReelle::Entiers(i8 A, u8 B, i16 C, u16 D, i32 E, u32 F, i64 G, u64 H, bool I,
                            char16_t J) {
-  Ligne("Entiers") << +A << ',' << +B << ',' << C << ',' << D << ',' << E << ',' << F << ','
-                   << G << ',' << H << ',' << I << ',' << static_cast<unsigned>(J);
+  Ligne("Entiers") << +A << ',' << +B << ',' << C << ',' << D << ',' << E << ',' << F << ',' << G
+                   << ',' << H << ',' << I << ',' << static_cast<unsigned>(J);
   KV_FIN;
 }
 
@@ -55,8 +54,8 @@ void TSondeReelle::Enumerations(TypeCouleur A, TypeLettres B, TypeDrapeaux C,
 
 void TSondeReelle::Flottants(float A, double B, float C, double D, double E, double F, double G,
                              double H, double I, float J) {
-  Ligne("Flottants") << A << ',' << B << ',' << C << ',' << D << ',' << E << ',' << F << ','
-                     << G << ',' << H << ',' << I << ',' << J;
+  Ligne("Flottants") << A << ',' << B << ',' << C << ',' << D << ',' << E << ',' << F << ',' << G
+                     << ',' << H << ',' << I << ',' << J;
   KV_FIN;
 }
 
@@ -85,8 +84,7 @@ void TSondeReelle::GrandsRecords(TypeR24 A, const TypeR24& B, TypeR24& C, const 
 }
 
 void TSondeReelle::Deborde(i64 A, i64 B, i64 C, i64 D, TypeR16Entiers E, i32 F) {
-  Ligne("Deborde") << A << ',' << B << ',' << C << ',' << D << ',' << E.A << '.' << E.B << ','
-                   << F;
+  Ligne("Deborde") << A << ',' << B << ',' << C << ',' << D << ',' << E.A << '.' << E.B << ',' << F;
   KV_FIN;
 }
 
@@ -149,6 +147,5 @@ TRef<ICible> TSondeReelle::ResInterface() {
 }
 
 #undef KV_FIN
-
 
 }  // namespace kv::test

@@ -91,8 +91,7 @@ class ISonde : public IInterface {
   static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D62}");
   virtual void Entiers(i8 A, u8 B, i16 C, u16 D, i32 E, u32 F, i64 G, u64 H, bool I,
                        char16_t J) = 0;
-  virtual void Enumerations(TypeCouleur A, TypeLettres B, TypeDrapeaux C,
-                            const TypeLettres& D) = 0;
+  virtual void Enumerations(TypeCouleur A, TypeLettres B, TypeDrapeaux C, const TypeLettres& D) = 0;
   virtual void Flottants(float A, double B, float C, double D, double E, double F, double G,
                          double H, double I, float J) = 0;
   virtual void Melange(double A, i32 B, float C, i64 D, double E, i8 F, double G, u16 H, double I,
@@ -124,15 +123,27 @@ KV_DECRIRE_INTERFACE(ISonde, IInterface, KV_METHODE(Entiers, A, B, C, D, E, F, G
                      KV_METHODE(GrandsRecords, A, B, C, D, E),
                      KV_METHODE(Deborde, A, B, C, D, E, F), KV_METHODE(Chaines, A, B, C, D),
                      KV_METHODE(Interfaces, A, B, C), KV_METHODE(Tableaux, A, B, C, D, E),
-                     KV_METHODE(ResEntier, A), KV_METHODE(ResBooleen),
-                     KV_METHODE(ResPetitRecord), KV_METHODE(ResChaine, A),
-                     KV_METHODE(ResGrand), KV_METHODE(ResInterface));
+                     KV_METHODE(ResEntier, A), KV_METHODE(ResBooleen), KV_METHODE(ResPetitRecord),
+                     KV_METHODE(ResChaine, A), KV_METHODE(ResGrand), KV_METHODE(ResInterface));
 
 // Methods of ISonde by their index in the table.
 enum IndiceSonde : std::int32_t {
-  isEntiers = 3, isEnumerations, isFlottants, isMelange, isPetitsRecords, isGrandsRecords,
-  isDeborde, isChaines, isInterfaces, isTableaux, isResEntier, isResBooleen, isResPetitRecord,
-  isResChaine, isResGrand, isResInterface
+  isEntiers = 3,
+  isEnumerations,
+  isFlottants,
+  isMelange,
+  isPetitsRecords,
+  isGrandsRecords,
+  isDeborde,
+  isChaines,
+  isInterfaces,
+  isTableaux,
+  isResEntier,
+  isResBooleen,
+  isResPetitRecord,
+  isResChaine,
+  isResGrand,
+  isResInterface
 };
 
 // A target of ICible that knows its number.

@@ -55,7 +55,9 @@ struct TypeCas {
   std::string (*Appeler)(ISonde& ASonde, TypeAttendus& AAttendus);
 };
 
-std::string Texte(const std::u16string& AValeur) { return std::string(AValeur.begin(), AValeur.end()); }
+std::string Texte(const std::u16string& AValeur) {
+  return std::string(AValeur.begin(), AValeur.end());
+}
 
 const std::vector<TypeCas>& Cas() {
   static const std::vector<TypeCas> cas = {
@@ -83,15 +85,16 @@ const std::vector<TypeCas>& Cas() {
        }},
       {"Flottants (plus de huit)", isFlottants,
        [](ISonde& S, TypeAttendus& AA) {
-         AA = {A(1.5f), A(-2.25), A(3.75f), A(1e300), A(-1e-300), A(6.5), A(7.25), A(8.125),
-               A(9.0625), A(10.5f)};
+         AA = {A(1.5f), A(-2.25), A(3.75f), A(1e300),  A(-1e-300),
+               A(6.5),  A(7.25),  A(8.125), A(9.0625), A(10.5f)};
          S.Flottants(1.5f, -2.25, 3.75f, 1e300, -1e-300, 6.5, 7.25, 8.125, 9.0625, 10.5f);
          return std::string();
        }},
       {"Melange (plus de six entiers)", isMelange,
        [](ISonde& S, TypeAttendus& AA) {
-         AA = {A(1.5), A(i32{-7}), A(2.5f), A(i64{1} << 40), A(3.5), A(i8{-8}), A(4.5),
-               A(u16{65000}), A(5.5), A(i32{9}), A(6.5), A(7.5), A(8.5), A(i32{-10})};
+         AA = {A(1.5),    A(i32{-7}), A(2.5f),       A(i64{1} << 40), A(3.5),
+               A(i8{-8}), A(4.5),     A(u16{65000}), A(5.5),          A(i32{9}),
+               A(6.5),    A(7.5),     A(8.5),        A(i32{-10})};
          S.Melange(1.5, -7, 2.5f, i64{1} << 40, 3.5, -8, 4.5, 65000, 5.5, 9, 6.5, 7.5, 8.5, -10);
          return std::string();
        }},
@@ -175,7 +178,8 @@ const std::vector<TypeCas>& Cas() {
   return cas;
 }
 
-TInfoMethodeServiceInvocable* Methode(TConcentrateurDInterface& AConcentrateur, std::int32_t AIndice) {
+TInfoMethodeServiceInvocable* Methode(TConcentrateurDInterface& AConcentrateur,
+                                      std::int32_t AIndice) {
   return AConcentrateur.GetInfoService()->GetMethode(AIndice);
 }
 
@@ -245,7 +249,8 @@ TEST(ConcentrateurSystemV, QueryInterfaceRepondPourLInterfaceDecriteIInterfaceEt
     if (obtenu) static_cast<IInterface*>(obtenu)->_Release();
   }
   const std::int32_t compte = concentrateur->CompteurReferences();
-  EXPECT_EQ(genere->_AddRef(), compte + 1) << "_AddRef through the stubs counts on the concentrator";
+  EXPECT_EQ(genere->_AddRef(), compte + 1)
+      << "_AddRef through the stubs counts on the concentrator";
   EXPECT_EQ(genere->_Release(), compte) << "_Release through the stubs counts on the concentrator";
 }
 
@@ -299,7 +304,8 @@ TEST(ConcentrateurSystemV, LAdresseCacheeRevientDansRax) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   using TypeAppel = void* (*)(void* AResultat, ISonde* AThis, i32 A);
-  auto appel = reinterpret_cast<TypeAppel>((*reinterpret_cast<void* const* const*>(genere.Get()))[isResChaine]);
+  auto appel = reinterpret_cast<TypeAppel>(
+      (*reinterpret_cast<void* const* const*>(genere.Get()))[isResChaine]);
   alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
   void* rendu = appel(tampon, genere.Get(), 3);
   EXPECT_EQ(rendu, static_cast<void*>(tampon)) << "RAX must hold the hidden address on return";
@@ -378,7 +384,8 @@ TEST(ConcentrateurSystemV, LesResultatsQuUnConcentrateurNePeutRendreSontRefusesE
       {"double", MessageRefus<IResDouble>(), "IResDouble", "registre flottant"},
       {"float", MessageRefus<IResFloat>(), "IResFloat", "registre flottant"},
       {"record dans RAX:RDX", MessageRefus<IResDeuxEntiers>(), "IResDeuxEntiers", "deux registres"},
-      {"record dans XMM0:XMM1", MessageRefus<IResDeuxDoubles>(), "IResDeuxDoubles", "deux registres"},
+      {"record dans XMM0:XMM1", MessageRefus<IResDeuxDoubles>(), "IResDeuxDoubles",
+       "deux registres"},
       {"record dans XMM0:RAX", MessageRefus<IResMixte>(), "IResMixte", "deux registres"},
   };
   for (const TypeCasRefus& c : cas) {
@@ -405,7 +412,8 @@ TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) 
       brut->InvoquerSur(static_cast<ISonde*>(cible.Get()), AIndice, ACadre);
     } else {
       // A value already written at the hidden address must not leak.
-      if (AIndice == isResChaine) *reinterpret_cast<std::u16string*>(ACadre[4]) = std::u16string(64, u'z');
+      if (AIndice == isResChaine)
+        *reinterpret_cast<std::u16string*>(ACadre[4]) = std::u16string(64, u'z');
       if (AIndice == isResInterface) *reinterpret_cast<TRef<ICible>*>(ACadre[4]) = tenue;
       throw EArgumentInvalide(u"levée par TraiterAppel");
     }
@@ -443,14 +451,17 @@ TEST(ConcentrateurSystemV, UnAppelParUneReferencePerimeeLeveLaTrappeSansToucherL
     void* cible = nullptr;
     std::memcpy(&cible, slot + 7, 8);
     EXPECT_EQ(std::memcmp(slot, saut, 7), 0) << "slot " << i << " must jump through the next word";
-    EXPECT_EQ(cible, reinterpret_cast<void*>(&kv_trappe_code_libere)) << "slot " << i << " to the trap";
-    for (int o = 15; o < TailleSlotCode; ++o) EXPECT_EQ(slot[o], 0xCC) << "slot " << i << " byte " << o;
+    EXPECT_EQ(cible, reinterpret_cast<void*>(&kv_trappe_code_libere))
+        << "slot " << i << " to the trap";
+    for (int o = 15; o < TailleSlotCode; ++o)
+      EXPECT_EQ(slot[o], 0xCC) << "slot " << i << " byte " << o;
   }
   try {
     perime->Entiers(1, 2, 3, 4, 5, 6, 7, 8, false, u'b');
     ADD_FAILURE() << "a call through a stale reference must raise";
   } catch (const ECodeDynamiqueLibere& e) {
-    EXPECT_EQ(e.Message(), u"Tentative d'accès à du code dynamique libéré.") << "the trap's message";
+    EXPECT_EQ(e.Message(), u"Tentative d'accès à du code dynamique libéré.")
+        << "the trap's message";
   }
   EXPECT_THROW((void)perime->ResChaine(2), ECodeDynamiqueLibere) << "every slot traps";
 }
@@ -461,7 +472,8 @@ TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndice
   ASSERT_EQ(tableau.Longueur(), concentrateur->GetInfoService()->GetNombreMethodes());
   for (std::int32_t i = 0; i < tableau.Longueur(); ++i) {
     const auto* slot = static_cast<const std::uint8_t*>(tableau[i]);
-    EXPECT_EQ(slot, static_cast<const std::uint8_t*>(tableau.Bloc()) + 36 * i) << "slots back to back";
+    EXPECT_EQ(slot, static_cast<const std::uint8_t*>(tableau.Bloc()) + 36 * i)
+        << "slots back to back";
     std::uint64_t objet = 0, entree = 0;
     std::uint32_t indice = 0, masque = 1;
     std::memcpy(&objet, slot + 2, 8);
@@ -478,7 +490,8 @@ TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndice
   const auto* const* cellule = static_cast<const void* const* const*>(tableau.Cellule());
   EXPECT_EQ(*cellule, tableau.Elements()) << "the reference's cell holds the table";
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cellule[1]), 0u) << "offset to top";
-  EXPECT_EQ(static_cast<const void*>(cellule[2]), static_cast<const void*>(&typeid(ISonde))) << "type information in front of the table";
+  EXPECT_EQ(static_cast<const void*>(cellule[2]), static_cast<const void*>(&typeid(ISonde)))
+      << "type information in front of the table";
 }
 
 TEST(ConcentrateurSystemV, GenererDeuxFoisEstRefuse) {

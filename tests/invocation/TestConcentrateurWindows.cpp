@@ -9,8 +9,8 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InterfacesSondes.h"
@@ -46,13 +46,22 @@ KV_DECRIRE_INTERFACE(IFenetre, IInterface, KV_METHODE(Quatre, A, B, C, D),
                      KV_METHODE(Divers, A, B, C, D, E, F, G));
 
 enum IndiceFenetre : std::int32_t {
-  ifQuatre = 3, ifSix, ifRecords, ifResChaine, ifResRecord, ifResEntier, ifVide, ifOuvert, ifDivers
+  ifQuatre = 3,
+  ifSix,
+  ifRecords,
+  ifResChaine,
+  ifResRecord,
+  ifResEntier,
+  ifVide,
+  ifOuvert,
+  ifDivers
 };
 
 // The slots as a Windows x64 caller sees them.
 using TypeQuatre = i32(KV_MS*)(void*, i32, double, float, i64);
 using TypeSix = void(KV_MS*)(void*, double, i32, i32, double, i32, double);
-using TypeRecords = void(KV_MS*)(void*, const TypeR3*, TypeR8, const TypeR24*, const std::u16string*);
+using TypeRecords = void(KV_MS*)(void*, const TypeR3*, TypeR8, const TypeR24*,
+                                 const std::u16string*);
 using TypeResChaine = std::u16string*(KV_MS*)(void*, std::u16string*, i32);
 using TypeResRecord = TypeR16Entiers*(KV_MS*)(void*, TypeR16Entiers*);
 using TypeResEntier = i64(KV_MS*)(void*, float);
@@ -60,7 +69,8 @@ using TypeVide = void(KV_MS*)(void*);
 // An open array is two positions: the address of the values and the last index.
 using TypeOuvert = void(KV_MS*)(void*, const i32*, i64, double);
 // A 3-byte set under the 32-bit rules travels by value, in the low bytes of its position.
-using TypeDivers = void(KV_MS*)(void*, bool, char16_t, std::uint32_t, ICible*, i32*, TypeCouleur, i32*);
+using TypeDivers = void(KV_MS*)(void*, bool, char16_t, std::uint32_t, ICible*, i32*, TypeCouleur,
+                                i32*);
 
 template <class F>
 F Slot(void* AInterface, std::int32_t AIndice) {
@@ -96,17 +106,24 @@ struct TCibleFenetre {
 
 namespace cible {
 
-std::string Texte(const std::u16string& AValeur) { return std::string(AValeur.begin(), AValeur.end()); }
+std::string Texte(const std::u16string& AValeur) {
+  return std::string(AValeur.begin(), AValeur.end());
+}
 
 KV_MS i32 Quatre(TCibleFenetre* C, i32 A, double B, float D3, i64 D) {
-  C->Journal += "Quatre " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D3) + ' ' + std::to_string(D) + '\n';
+  C->Journal += "Quatre " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D3) +
+                ' ' + std::to_string(D) + '\n';
   return 0;
 }
 KV_MS void Six(TCibleFenetre* C, double A, i32 B, i32 D2, double D, i32 E, double F) {
-  C->Journal += "Six " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D2) + ' ' + std::to_string(D) + ' ' + std::to_string(E) + ' ' + std::to_string(F) + '\n';
+  C->Journal += "Six " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D2) +
+                ' ' + std::to_string(D) + ' ' + std::to_string(E) + ' ' + std::to_string(F) + '\n';
 }
-KV_MS void Records(TCibleFenetre* C, const TypeR3* A, TypeR8 B, const TypeR24* D3, const std::u16string* D) {
-  C->Journal += "Records " + std::to_string(A->A + A->B * 10 + A->C * 100) + ' ' + std::to_string(B.A) + '.' + std::to_string(B.B) + ' ' + std::to_string(D3->A) + '.' + std::to_string(D3->B) + '.' + std::to_string(D3->C) + ' ' + Texte(*D) + '\n';
+KV_MS void Records(TCibleFenetre* C, const TypeR3* A, TypeR8 B, const TypeR24* D3,
+                   const std::u16string* D) {
+  C->Journal += "Records " + std::to_string(A->A + A->B * 10 + A->C * 100) + ' ' +
+                std::to_string(B.A) + '.' + std::to_string(B.B) + ' ' + std::to_string(D3->A) +
+                '.' + std::to_string(D3->B) + '.' + std::to_string(D3->C) + ' ' + Texte(*D) + '\n';
 }
 KV_MS std::u16string* ResChaine(TCibleFenetre* C, std::u16string* R, i32 A) {
   C->Journal += "ResChaine " + std::to_string(A) + '\n';
@@ -132,18 +149,24 @@ KV_MS void Ouvert(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
 }
 KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
                   TypeCouleur F, i32* G) {
-  C->Journal += "Divers " + std::to_string(A) + ' ' + std::to_string(static_cast<unsigned>(B)) + ' ' +
-                std::to_string(Ens & 0xFFFFFF) + ' ' + std::to_string(D->Numero()) + ' ' +
+  C->Journal += "Divers " + std::to_string(A) + ' ' + std::to_string(static_cast<unsigned>(B)) +
+                ' ' + std::to_string(Ens & 0xFFFFFF) + ' ' + std::to_string(D->Numero()) + ' ' +
                 std::to_string(*E) + ' ' + std::to_string(static_cast<int>(F)) + ' ' +
                 std::to_string(G[0]) + '\n';
   *E = 77;
 }
 
-void* const Table[] = {nullptr, nullptr, nullptr,
-                       reinterpret_cast<void*>(&Quatre), reinterpret_cast<void*>(&Six),
-                       reinterpret_cast<void*>(&Records), reinterpret_cast<void*>(&ResChaine),
-                       reinterpret_cast<void*>(&ResRecord), reinterpret_cast<void*>(&ResEntier),
-                       reinterpret_cast<void*>(&Vide), reinterpret_cast<void*>(&Ouvert),
+void* const Table[] = {nullptr,
+                       nullptr,
+                       nullptr,
+                       reinterpret_cast<void*>(&Quatre),
+                       reinterpret_cast<void*>(&Six),
+                       reinterpret_cast<void*>(&Records),
+                       reinterpret_cast<void*>(&ResChaine),
+                       reinterpret_cast<void*>(&ResRecord),
+                       reinterpret_cast<void*>(&ResEntier),
+                       reinterpret_cast<void*>(&Vide),
+                       reinterpret_cast<void*>(&Ouvert),
                        reinterpret_cast<void*>(&Divers)};
 
 }  // namespace cible
@@ -277,8 +300,13 @@ const std::vector<TypeCas>& Cas() {
          std::uint32_t mot = 0;
          std::memcpy(&mot, &lettres, sizeof lettres);
          sortie = 3;
-         AA = {A(0, true), A(1, u'é'), A(2, lettres), A(3, cible.Get()), A(4, i32{3}),
-               A(5, TypeCouleur::ccVert), A(6, dynamique.data())};
+         AA = {A(0, true),
+               A(1, u'é'),
+               A(2, lettres),
+               A(3, cible.Get()),
+               A(4, i32{3}),
+               A(5, TypeCouleur::ccVert),
+               A(6, dynamique.data())};
          Slot<TypeDivers>(I, ifDivers)(I, true, u'é', mot, cible.Get(), &sortie,
                                        TypeCouleur::ccVert, dynamique.data());
          if (sortie != 77) ADD_FAILURE() << "the target must write the out parameter of the caller";
@@ -287,7 +315,8 @@ const std::vector<TypeCas>& Cas() {
        [](void* I, std::vector<TypeAttendu>& AA) {
          AA = {A(1, i32{21})};
          alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-         std::u16string* r = Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 21);
+         std::u16string* r =
+             Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 21);
          r->~basic_string();
        }},
   };
@@ -305,14 +334,17 @@ TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepar
     TInfoMethodeServiceInvocable* methode = concentrateur->GetInfoService()->GetMethode(cas.Indice);
     EXPECT_EQ(methode->GetMasqueSse(), cas.Masque) << "the description's mask";
     std::uint32_t masqueStub = 0;
-    std::memcpy(&masqueStub, static_cast<const std::uint8_t*>(concentrateur->GetTableauCodes()[cas.Indice]) + 16, 4);
+    std::memcpy(&masqueStub,
+                static_cast<const std::uint8_t*>(concentrateur->GetTableauCodes()[cas.Indice]) + 16,
+                4);
     EXPECT_EQ(masqueStub, cas.Masque) << "the stub carries the mask at offset 16";
 
     std::vector<std::string> ecarts;
     TConcentrateurSonde* brut = concentrateur.Get();
     void* genere = nullptr;
     concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
-      if (ACadre[3] != reinterpret_cast<std::uintptr_t>(genere)) ecarts.push_back("argument 0 à 24");
+      if (ACadre[3] != reinterpret_cast<std::uintptr_t>(genere))
+        ecarts.push_back("argument 0 à 24");
       for (const TypeAttendu& attendu : attendus) {
         TInfoParametreServiceInvocable* parametre = methode->GetInfoParametre(attendu.Parametre);
         const void* valeur = reinterpret_cast<const std::uint8_t*>(ACadre) + parametre->GetOffset();
@@ -329,8 +361,10 @@ TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepar
     TReferenceWindows reference(concentrateur->InterfaceGeneree());
     genere = reference.Get();
     cas.Appeler(genere, attendus);
-    EXPECT_TRUE(ecarts.empty()) << "the frame must follow the description: " << testing::PrintToString(ecarts);
-    EXPECT_EQ(relaye.Journal, direct.Journal) << "InvoquerSur must hand the target what a direct call gives";
+    EXPECT_TRUE(ecarts.empty()) << "the frame must follow the description: "
+                                << testing::PrintToString(ecarts);
+    EXPECT_EQ(relaye.Journal, direct.Journal)
+        << "InvoquerSur must hand the target what a direct call gives";
   }
 }
 
@@ -345,16 +379,20 @@ TEST(ConcentrateurWindows, LesResultatsRendablesReviennentEtLAdresseCacheeDansRa
     if (AIndice == ifResChaine) *reinterpret_cast<std::u16string*>(ACadre[4]) = u"rendu";
     if (AIndice == ifResRecord) *reinterpret_cast<TypeR16Entiers*>(ACadre[4]) = {8, 9};
   };
-  EXPECT_EQ(Slot<TypeResEntier>(I, ifResEntier)(I, 1.0f), -(i64{1} << 40)) << "RAX from the result slot";
+  EXPECT_EQ(Slot<TypeResEntier>(I, ifResEntier)(I, 1.0f), -(i64{1} << 40))
+      << "RAX from the result slot";
   for (bool ecrit : {true, false}) {
     ecrire = ecrit;
     alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-    std::u16string* chaine = Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0);
-    EXPECT_EQ(static_cast<void*>(chaine), static_cast<void*>(tampon)) << "RAX holds the hidden address";
+    std::u16string* chaine =
+        Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0);
+    EXPECT_EQ(static_cast<void*>(chaine), static_cast<void*>(tampon))
+        << "RAX holds the hidden address";
     EXPECT_EQ(*chaine, ecrit ? u"rendu" : u"") << "a constructed value lies there";
     chaine->~basic_string();
     TypeR16Entiers record{-1, -1};
-    EXPECT_EQ(Slot<TypeResRecord>(I, ifResRecord)(I, &record), &record) << "RAX holds the hidden address";
+    EXPECT_EQ(Slot<TypeResRecord>(I, ifResRecord)(I, &record), &record)
+        << "RAX holds the hidden address";
     EXPECT_EQ(record, ecrit ? (TypeR16Entiers{8, 9}) : (TypeR16Entiers{0, 0}))
         << "a 16-byte record comes back through the hidden address";
   }
@@ -371,7 +409,8 @@ class IResDoubleW : public IInterface {
 KV_DECRIRE_INTERFACE(IResDoubleW, IInterface, KV_METHODE(Lire));
 
 TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethode) {
-  TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true, TypeConventionAppel::caWindowsX64);
+  TRef<TConcentrateurSonde> concentrateur =
+      Nouveau<TConcentrateurSonde>(true, TypeConventionAppel::caWindowsX64);
   try {
     concentrateur->GenererInterface(InfoServiceInvocableDe<IResDoubleW>(), typeid(IResDoubleW));
     ADD_FAILURE() << "a double result travels in XMM0, which the entry never returns";
@@ -403,7 +442,8 @@ TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {
     std::memcpy(attendu + 16, &masque, 4);
     std::memcpy(attendu + 20, saut, 7);
     std::memcpy(attendu + 27, &entree, 8);
-    EXPECT_EQ(std::memcmp(tableau[i], attendu, 36), 0) << "slot " << i << " differs from the stub table";
+    EXPECT_EQ(std::memcmp(tableau[i], attendu, 36), 0)
+        << "slot " << i << " differs from the stub table";
   }
 }
 
@@ -422,12 +462,14 @@ TEST(ConcentrateurWindows, LEntreeGardeRsiRdiEtXmm6A15DeLAppelant) {
   };
   TReferenceWindows reference(concentrateur->InterfaceGeneree());
   std::uint64_t apres[12] = {};
-  kv_test_appel_ms_vivants(reinterpret_cast<void*>(Slot<TypeVide>(reference.Get(), ifVide)), reference.Get(), apres);
+  kv_test_appel_ms_vivants(reinterpret_cast<void*>(Slot<TypeVide>(reference.Get(), ifVide)),
+                           reference.Get(), apres);
   const std::uint64_t attendus[12] = {0x5151515151515151, 0xD1D1D1D1D1D1D1D1, 0x0606060606060606,
                                       0x0707070707070707, 0x0808080808080808, 0x0909090909090909,
                                       0x1010101010101010, 0x1111111111111111, 0x1212121212121212,
                                       0x1313131313131313, 0x1414141414141414, 0x1515151515151515};
-  const char* noms[12] = {"RSI", "RDI", "XMM6", "XMM7", "XMM8", "XMM9", "XMM10", "XMM11", "XMM12", "XMM13", "XMM14", "XMM15"};
+  const char* noms[12] = {"RSI",   "RDI",   "XMM6",  "XMM7",  "XMM8",  "XMM9",
+                          "XMM10", "XMM11", "XMM12", "XMM13", "XMM14", "XMM15"};
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(apres[i], attendus[i]) << noms[i] << " must survive a call through the Windows entry";
   }
@@ -440,7 +482,8 @@ TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
   TCibleFenetre cible{cible::Table, {}};
   TConcentrateurSonde* brut = concentrateur.Get();
   concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
-    if (AIndice == ifVide) brut->InvoquerSur(reinterpret_cast<IInterface*>(&cible), AIndice, ACadre);
+    if (AIndice == ifVide)
+      brut->InvoquerSur(reinterpret_cast<IInterface*>(&cible), AIndice, ACadre);
     if (AIndice == ifResChaine) {
       *reinterpret_cast<std::u16string*>(ACadre[4]) = std::u16string(64, u'z');
       throw EArgumentInvalide(u"levée par TraiterAppel");
@@ -454,8 +497,9 @@ TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
   }
   EXPECT_EQ(cible.Journal, "Vide\n") << "the target was reached once";
   alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-  EXPECT_THROW((void)Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0),
-               EArgumentInvalide)
+  EXPECT_THROW(
+      (void)Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0),
+      EArgumentInvalide)
       << "TraiterAppel's exception reaches the caller; the value it wrote is destroyed";
 }
 
@@ -478,7 +522,8 @@ TEST(ConcentrateurWindows, QueryInterfaceEtLaTrappeParLesPointeursMsAbi) {
     Slot<TypeVide>(perime, ifVide)(perime);
     ADD_FAILURE() << "a stale call must raise";
   } catch (const ECodeDynamiqueLibere& e) {
-    EXPECT_EQ(e.Message(), u"Tentative d'accès à du code dynamique libéré.") << "the trap's message";
+    EXPECT_EQ(e.Message(), u"Tentative d'accès à du code dynamique libéré.")
+        << "the trap's message";
   }
 }
 

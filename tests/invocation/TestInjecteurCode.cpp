@@ -105,8 +105,8 @@ TEST_F(TInjecteurHorloge, UnTableauParqueResteJusquaTPlusDixMinutesEtPartApres) 
       EXPECT_EQ(parque, c.Reste) << c.Nom << (parLiberation ? " (release)" : " (allocation)");
       // The allocation that purged may get the very pages just unmapped.
       const bool libere = !Projete(tableau.Bloc()) || nouveau == tableau.Bloc();
-      EXPECT_EQ(libere, !c.Reste)
-          << c.Nom << ": a purged block must be unmapped, a parked one kept";
+      EXPECT_EQ(libere, !c.Reste) << c.Nom
+                                  << ": a purged block must be unmapped, a parked one kept";
       Maintenant += 10 * TInjecteurCode::DelaiParking;  // the next case starts clean
       (void)Injecteur.AllouerMemoire(11);
     }

@@ -5,10 +5,10 @@
 
   .text
 
-// Saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to XMM7 below
-// its frame pointer and hands them, with the address of the caller's stack
-// arguments and the caller's RAX, to kv_appel_systemv_x64, whose answer is
-// returned in RAX.
+// Saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to XMM7 right
+// below the saved RBP, so that they, RBP, the return address and the
+// caller's stack arguments are one run of words, and hands that run and the
+// caller's RAX to kv_appel_systemv_x64, whose answer is returned in RAX.
   .globl kv_entree_systemv_x64
   .type kv_entree_systemv_x64, @function
   .p2align 4
@@ -37,8 +37,7 @@ kv_entree_systemv_x64:
   movq %r10, %rdi
   movl %r11d, %esi
   movq %rsp, %rdx
-  leaq 16(%rbp), %rcx
-  movq %rax, %r8
+  movq %rax, %rcx
   call kv_appel_systemv_x64@PLT
   leave
   .cfi_def_cfa %rsp, 8

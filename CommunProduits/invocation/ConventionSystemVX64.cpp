@@ -120,31 +120,42 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
 
 }  // namespace kv::detail
 
-using kv::detail::SourcePile;
 
-// Called by kv_entree_systemv_x64 with the saved argument registers, the
-// caller's stack arguments (just above its return address) and the caller's
-// RAX; answers RAX.
-extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateur,
-                                              std::uint32_t AIndice,
-                                              const std::uint64_t* ARegistres,
-                                              const std::uint64_t* APile, std::uint64_t ARax) {
-  const kv::detail::TypePlanMethode& plan =
-      kv::detail::TAccesConcentrateur::Plan(*AConcentrateur, AIndice);
-  const std::size_t mots = 3 + plan.Sources.size();
-  alignas(16) std::uint64_t local[kv::detail::MotsCadreLocal];
-  std::unique_ptr<std::uint64_t[]> grand;
-  std::uint64_t* cadre = local;
-  if (mots > kv::detail::MotsCadreLocal) {
-    grand.reset(new std::uint64_t[mots]);
-    cadre = grand.get();
-  }
+namespace kv::detail {
+namespace {
+
+// A frame too large for the entry's own stack; rare, kept out of the way.
+[[gnu::noinline]] std::uint64_t AppelGrandCadre(TConcentrateurDInterface& AConcentrateur,
+                                                std::uint32_t AIndice, const TypePlanMethode& APlan,
+                                                const std::uint64_t* AMots, std::uint64_t ARax) {
+  std::unique_ptr<std::uint64_t[]> cadre(new std::uint64_t[3 + APlan.Sources.size()]);
   cadre[0] = ARax;
-  cadre[1] = APile[-2];  // the entry's saved RBP
-  cadre[2] = APile[-1];  // return address
-  for (std::size_t k = 0; k < plan.Sources.size(); ++k) {
-    const std::int32_t source = plan.Sources[k];
-    cadre[3 + k] = source < SourcePile ? ARegistres[source] : APile[source - SourcePile];
+  cadre[1] = AMots[SourceRbp];
+  cadre[2] = AMots[SourceRetour];
+  for (std::size_t k = 0; k < APlan.Sources.size(); ++k) cadre[3 + k] = AMots[APlan.Sources[k]];
+  return TAccesConcentrateur::Traiter(AConcentrateur, AIndice, APlan, cadre.get());
+}
+
+}  // namespace
+}  // namespace kv::detail
+
+// Called by kv_entree_systemv_x64 with the words it laid out (PlanAppel.h:
+// registers, saved RBP, return address, the caller's stack arguments) and the
+// caller's RAX; answers RAX.
+extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateur,
+                                              std::uint32_t AIndice, const std::uint64_t* AMots,
+                                              std::uint64_t ARax) {
+  using namespace kv::detail;
+  const TypePlanMethode& plan = TAccesConcentrateur::Plan(*AConcentrateur, AIndice);
+  const std::size_t positions = plan.Sources.size();
+  if (positions > MotsCadreLocal - 3) [[unlikely]] {
+    return AppelGrandCadre(*AConcentrateur, AIndice, plan, AMots, ARax);
   }
-  return kv::detail::TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
+  alignas(16) std::uint64_t cadre[MotsCadreLocal];
+  cadre[0] = ARax;
+  cadre[1] = AMots[SourceRbp];
+  cadre[2] = AMots[SourceRetour];
+  const std::int32_t* sources = plan.Sources.data();
+  for (std::size_t k = 0; k < positions; ++k) cadre[3 + k] = AMots[sources[k]];
+  return TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
 }

@@ -21,11 +21,14 @@ class TInfoParametreServiceInvocable;
 
 namespace detail {
 
-// System V: where argument position k arrives, as an index into the entry's
-// saved registers (RDI, RSI, RDX, RCX, R8, R9, then XMM0 to XMM7) or, from
-// SourcePile on, the caller's stack words.
+// System V: where argument position k arrives, as an index into the words
+// the entry lays out from its frame pointer - 112 up: the saved registers
+// (RDI, RSI, RDX, RCX, R8, R9, then XMM0 to XMM7), the saved RBP, the return
+// address, then, from SourcePile on, the caller's stack words.
 inline constexpr std::int32_t SourceSse = 6;
-inline constexpr std::int32_t SourcePile = 14;
+inline constexpr std::int32_t SourceRbp = 14;
+inline constexpr std::int32_t SourceRetour = 15;
+inline constexpr std::int32_t SourcePile = 16;
 
 struct TypePlanMethode {
   std::vector<std::int32_t> Sources;  // System V, one per argument position

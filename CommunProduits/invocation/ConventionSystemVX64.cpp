@@ -40,11 +40,18 @@ std::int32_t Source(const TypeEmplacement& AEmplacement) {
   return 0;
 }
 
-// Small frames live on the entry's stack; larger ones (records by value of
-// hundreds of bytes) on the heap.
-constexpr std::size_t MotsCadreLocal = 64;
+// No allocation for the usual calls of InvoquerSur.
 constexpr std::size_t MotsPileLocale = 32;
 constexpr std::size_t TailleResultatLocal = 128;
+
+void Raccourcir(TypePlanMethode& APlan) {
+  if (APlan.Sources.size() > APlan.SourcesCourtes.size()) return;
+  for (std::size_t k = 0; k < APlan.Sources.size(); ++k) {
+    if (APlan.Sources[k] > 255) return;
+    APlan.SourcesCourtes[k] = static_cast<std::uint8_t>(APlan.Sources[k]);
+  }
+  APlan.NombreCourtes = static_cast<std::int32_t>(APlan.Sources.size());
+}
 
 }  // namespace
 
@@ -53,6 +60,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
   TypePlanMethode plan;
   if (!AMethode) {  // QueryInterface, _AddRef, _Release: this, then two integers
     plan.Sources = {0, 1, 2};
+    Raccourcir(plan);
     return plan;
   }
   const TypeDispositionMethode& disposition = AMethode->GetDispositionHote();
@@ -80,6 +88,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
     plan.Sources.push_back(Source(emplacement));
   }
   plan.MotsPile = disposition.OctetsPile / 8;
+  Raccourcir(plan);
   return plan;
 }
 
@@ -120,11 +129,11 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
 
 }  // namespace kv::detail
 
-
 namespace kv::detail {
 namespace {
 
-// A frame too large for the entry's own stack; rare, kept out of the way.
+// A frame of many positions, or reaching far into the stack; rare, kept out
+// of the way.
 [[gnu::noinline]] std::uint64_t AppelGrandCadre(TConcentrateurDInterface& AConcentrateur,
                                                 std::uint32_t AIndice, const TypePlanMethode& APlan,
                                                 const std::uint64_t* AMots, std::uint64_t ARax) {
@@ -147,15 +156,14 @@ extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* ACon
                                               std::uint64_t ARax) {
   using namespace kv::detail;
   const TypePlanMethode& plan = TAccesConcentrateur::Plan(*AConcentrateur, AIndice);
-  const std::size_t positions = plan.Sources.size();
-  if (positions > MotsCadreLocal - 3) [[unlikely]] {
+  if (plan.NombreCourtes < 0) [[unlikely]] {
     return AppelGrandCadre(*AConcentrateur, AIndice, plan, AMots, ARax);
   }
-  alignas(16) std::uint64_t cadre[MotsCadreLocal];
+  alignas(16) std::uint64_t cadre[3 + std::tuple_size_v<decltype(plan.SourcesCourtes)>];
   cadre[0] = ARax;
   cadre[1] = AMots[SourceRbp];
   cadre[2] = AMots[SourceRetour];
-  const std::int32_t* sources = plan.Sources.data();
-  for (std::size_t k = 0; k < positions; ++k) cadre[3 + k] = AMots[sources[k]];
+  for (std::int32_t k = 0; k < plan.NombreCourtes; ++k)
+    cadre[3 + k] = AMots[plan.SourcesCourtes[k]];
   return TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
 }

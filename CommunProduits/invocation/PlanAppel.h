@@ -8,6 +8,7 @@
 // cannot carry; everything else lets through, unchanged, what TraiterAppel
 // and the targets of InvoquerSur raise.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,13 @@ inline constexpr std::int32_t SourcePile = 16;
 
 struct TypePlanMethode {
   std::vector<std::int32_t> Sources;  // System V, one per argument position
-  std::int32_t MotsPile = 0;          // System V: stack words of the call
-  std::int32_t TaillePile = 32;       // Windows x64: bytes of the argument area
-  std::uint8_t MasqueSse = 0;         // Windows x64
+  // The same in the plan itself, when there are at most 32 of them below 256
+  // (NombreCourtes -1 otherwise): every call then reads them one load sooner.
+  std::array<std::uint8_t, 32> SourcesCourtes{};
+  std::int32_t NombreCourtes = -1;
+  std::int32_t MotsPile = 0;     // System V: stack words of the call
+  std::int32_t TaillePile = 32;  // Windows x64: bytes of the argument area
+  std::uint8_t MasqueSse = 0;    // Windows x64
   // A result returned through the hidden address at offset 32; null otherwise.
   TInfoParametreServiceInvocable* ResultatCache = nullptr;
 };

@@ -146,6 +146,11 @@ TRef<ICible> TSondeReelle::ResInterface() {
   return Nouveau<TCible>(99);
 }
 
+void TSondeReelle::Enorme(TypeEnorme A, i32 B) {
+  Ligne("Enorme") << Liste(std::span<const std::int64_t>(A.Valeurs)) << ',' << B;
+  KV_FIN;
+}
+
 #undef KV_FIN
 
 }  // namespace kv::test

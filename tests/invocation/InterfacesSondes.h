@@ -58,6 +58,12 @@ struct TypeR24 {
   std::int32_t C;
   friend bool operator==(const TypeR24&, const TypeR24&) = default;
 };
+// 40 argument positions by value: more than a frame keeps in its plan.
+struct TypeEnorme {
+  std::int64_t Valeurs[40];
+  friend bool operator==(const TypeEnorme&, const TypeEnorme&) = default;
+};
+KV_DECRIRE_RECORD(TypeEnorme, KV_CHAMP(Valeurs));
 KV_DECRIRE_RECORD(TypeR1, KV_CHAMP(A));
 KV_DECRIRE_RECORD(TypeR3, KV_CHAMP(A), KV_CHAMP(B), KV_CHAMP(C));
 KV_DECRIRE_RECORD(TypeR8, KV_CHAMP(A), KV_CHAMP(B));
@@ -111,6 +117,7 @@ class ISonde : public IInterface {
   virtual std::u16string ResChaine(i32 A) = 0;
   virtual TypeR24 ResGrand() = 0;
   virtual TRef<ICible> ResInterface() = 0;
+  virtual void Enorme(TypeEnorme A, i32 B) = 0;
 
  protected:
   ~ISonde() = default;
@@ -124,7 +131,8 @@ KV_DECRIRE_INTERFACE(ISonde, IInterface, KV_METHODE(Entiers, A, B, C, D, E, F, G
                      KV_METHODE(Deborde, A, B, C, D, E, F), KV_METHODE(Chaines, A, B, C, D),
                      KV_METHODE(Interfaces, A, B, C), KV_METHODE(Tableaux, A, B, C, D, E),
                      KV_METHODE(ResEntier, A), KV_METHODE(ResBooleen), KV_METHODE(ResPetitRecord),
-                     KV_METHODE(ResChaine, A), KV_METHODE(ResGrand), KV_METHODE(ResInterface));
+                     KV_METHODE(ResChaine, A), KV_METHODE(ResGrand), KV_METHODE(ResInterface),
+                     KV_METHODE(Enorme, A, B));
 
 // Methods of ISonde by their index in the table.
 enum IndiceSonde : std::int32_t {
@@ -143,7 +151,8 @@ enum IndiceSonde : std::int32_t {
   isResPetitRecord,
   isResChaine,
   isResGrand,
-  isResInterface
+  isResInterface,
+  isEnorme
 };
 
 // A target of ICible that knows its number.
@@ -188,6 +197,7 @@ class TSondeReelle : public TObjetInterfacable, public ISonde {
   std::u16string ResChaine(i32 A) override;
   TypeR24 ResGrand() override;
   TRef<ICible> ResInterface() override;
+  void Enorme(TypeEnorme A, i32 B) override;
 
  private:
   std::ostringstream& Ligne(const char* AMethode);

@@ -155,6 +155,14 @@ const std::vector<TypeCas>& Cas() {
          S.Tableaux(a, 2.5, c, d, e);
          return std::to_string(modifiables[0]) + ',' + std::to_string(modifiables[1]);
        }},
+      {"Enorme (40 positions sur la pile)", isEnorme,
+       [](ISonde& S, TypeAttendus& AA) {
+         TypeEnorme a{};
+         for (int i = 0; i < 40; ++i) a.Valeurs[i] = 1000 + i * i;
+         AA = {A(a), A(i32{-3})};
+         S.Enorme(a, -3);
+         return std::string();
+       }},
       // With a result: its value is dropped by InvoquerSur; the arguments go.
       {"ResChaine (résultat par adresse cachée)", isResChaine,
        [](ISonde& S, TypeAttendus& AA) {

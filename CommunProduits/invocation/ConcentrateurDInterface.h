@@ -49,7 +49,7 @@ KV_DECLARER_EXCEPTION(ECodeDynamiqueLibere, Exception);
 KV_DECLARER_EXCEPTION(EInterfaceNonGenerable, Exception);
 
 enum class TypeConventionAppel : std::uint8_t {
-  caSystemVX64,  // this machine's virtual calls (g++, clang)
+  caSystemVX64,  // this machine's virtual calls
   caWindowsX64,  // the framework's native convention, called here through ms_abi pointers
 };
 inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caSystemVX64;

@@ -1,7 +1,9 @@
 #pragma once
 
-// The local date and time, and the separators the user writes them with.
+// The local date and time, and the separators the user writes them with;
+// the millisecond tick counter.
 
+#include <cstdint>
 #include <string_view>
 
 namespace kv::plateforme {
@@ -33,5 +35,9 @@ TypeSeparateursDateHeure SeparateursDateHeure();
 // the locale gives it) that belongs to no conversion; ADefaut when there is
 // none.
 char16_t PremierSeparateur(std::string_view AModele, char16_t ADefaut);
+
+// Milliseconds since the system started (a monotonic clock that never goes
+// back, whatever the date is set to).
+std::int64_t CompteurMillisecondes() noexcept;
 
 }  // namespace kv::plateforme

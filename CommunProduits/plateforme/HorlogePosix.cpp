@@ -66,4 +66,10 @@ char16_t PremierSeparateur(std::string_view AModele, char16_t ADefaut) {
   return premier;
 }
 
+std::int64_t CompteurMillisecondes() noexcept {
+  timespec maintenant{};
+  ::clock_gettime(CLOCK_MONOTONIC, &maintenant);
+  return static_cast<std::int64_t>(maintenant.tv_sec) * 1000 + maintenant.tv_nsec / 1000000;
+}
+
 }  // namespace kv::plateforme

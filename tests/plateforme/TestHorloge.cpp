@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "plateforme/Horloge.h"
 
@@ -44,6 +46,14 @@ TEST(DateHeureLocale, SuitLHorlogeDuSysteme) {
   EXPECT_LE(lu, apres);
   EXPECT_GE(maintenant.Milliseconde, 0);
   EXPECT_LT(maintenant.Milliseconde, 1000);
+}
+
+TEST(CompteurMillisecondes, AvanceEnMillisecondesSansReculer) {
+  const std::int64_t avant = CompteurMillisecondes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::int64_t apres = CompteurMillisecondes();
+  EXPECT_GE(apres - avant, 30) << "a monotonic clock counts at least the time slept";
+  EXPECT_LT(apres - avant, 30000) << "in milliseconds, not a finer unit";
 }
 
 }  // namespace

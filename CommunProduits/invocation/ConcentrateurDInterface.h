@@ -1,0 +1,121 @@
+#pragma once
+
+// Implements at run time any interface that has an invocable service
+// description, with no compiled code for it. Each method of the generated
+// interface is a 36-byte stub in the code heap that loads the concentrator
+// and the method index (and, for Windows x64, the floating-point register
+// mask) and jumps to the convention's common entry, which lays every argument
+// out in one frame and calls TraiterAppel(index, frame). InvoquerSur does the
+// reverse: it calls the same method of another object with a frame's
+// arguments.
+//
+// The frame, under both conventions:
+//   offset 0    result slot (8 bytes), given back to the caller in RAX
+//   offset 8    the entry's saved frame pointer; offset 16: the caller's return address
+//   offset 24   argument 0, the interface pointer; argument position k at 24 + 8k
+// The positions follow the method's layout for the concentrator's convention:
+// GetDispositionHote() of the method description for System V x86-64, the
+// description's own Offset, Modes, TaillePile and MasqueSse for Windows x64.
+// A result that comes back through a hidden address (position 1, offset 32)
+// is already constructed (empty) when TraiterAppel runs, which assigns to it;
+// the address goes back in RAX. A result that comes back in a floating-point
+// register, or under System V in two registers, cannot travel through the
+// result slot: GenererInterface refuses such an interface.
+//
+// Error rule: misuse and interfaces that cannot be generated raise
+// EInterfaceNonGenerable ("Erreur interne ..." naming the interface and the
+// method); a call through a reference that outlived its concentrator raises
+// ECodeDynamiqueLibere where it was made; exceptions from TraiterAppel or from
+// the target of InvoquerSur reach the caller unchanged.
+//
+// Lifetime: the generated interface does not own the concentrator (its
+// _AddRef and _Release are the concentrator's); the code heap keeps the stubs
+// of a destroyed concentrator parked, holding the trap, for ten minutes.
+// Threads: calls run on the caller's thread; no locking.
+
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+#include "commun/Exception.h"
+#include "invocation/TableauCodesInjectes.h"
+#include "objets/ObjetInterfacable.h"
+#include "objets/Reference.h"
+#include "serialisation/I_InfoServiceInvocable.h"
+
+namespace kv {
+
+KV_DECLARER_EXCEPTION(ECodeDynamiqueLibere, Exception);
+KV_DECLARER_EXCEPTION(EInterfaceNonGenerable, Exception);
+
+enum class TypeConventionAppel : std::uint8_t {
+  caSystemVX64,  // this machine's virtual calls
+  caWindowsX64,  // the framework's native convention, called here through ms_abi pointers
+};
+inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caSystemVX64;
+
+namespace detail {
+struct TypePlanMethode;
+struct TAccesConcentrateur;
+}  // namespace detail
+
+class TConcentrateurDInterface : public TObjetInterfacable {
+ public:
+  explicit TConcentrateurDInterface(bool ALiberationAutomatique,
+                                    TypeConventionAppel AConvention = ConventionHote);
+
+  // Builds the stubs, once. AType is the C++ interface callers will see (its
+  // type information goes in front of the table, where the sanitizers'
+  // checks of virtual calls read it). Raises EInterfaceNonGenerable for a
+  // second call or a method this convention cannot carry, and the code heap's
+  // exception when it has no memory; nothing is kept then.
+  void GenererInterface(TRef<IInfoServiceInvocable> AInfoService,
+                        const std::type_info& AType = typeid(IInterface));
+
+  // The generated interface, with one reference added (its _AddRef is the
+  // concentrator's); null before GenererInterface. Under caWindowsX64 only
+  // callers of that convention may call through it: C++ code of this machine
+  // takes the reference with Detacher and gives it back through the
+  // concentrator's _Release (or slot 2, called as a Windows function).
+  TRef<IInterface> InterfaceGeneree();
+  template <class I>
+  TRef<I> InterfaceGeneree() {
+    return TRef<I>::Adopter(static_cast<I*>(InterfaceGeneree().Detacher()));
+  }
+
+  // Calls method AIndiceMethode of ACible (an object of the described
+  // interface) with the arguments of the frame APtrPile, ACible taking the
+  // place of argument 0; the result is dropped (one returned through a
+  // hidden address is destroyed).
+  void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile);
+
+  // Handles a call made through the generated interface. Here: the three
+  // IInterface methods (QueryInterface with the GUID address at offset 32
+  // and the output address at 40; the 32-bit answer, sign-extended, in the
+  // result slot); other indices leave the frame as it is. Subclasses call it
+  // for indices 0 to 2.
+  virtual void TraiterAppel(std::int32_t AIndiceMethode, void* APtrPile);
+
+  TypeConventionAppel GetConvention() const noexcept { return FConvention; }
+  const TRef<IInfoServiceInvocable>& GetInfoService() const noexcept { return FInfoService; }
+  // The code slots; empty before GenererInterface.
+  const TypeTableauPtrCodesInjectes& GetTableauCodes() const noexcept { return FTableauCodes; }
+
+ protected:
+  // Writes the trap into every slot and parks them.
+  ~TConcentrateurDInterface() override;
+
+  // The concentrator's own interfaces, then the described one.
+  bool ObtenirInterface(const TGUID& AGuid, void** AInterface) noexcept override;
+
+ private:
+  friend struct detail::TAccesConcentrateur;
+
+  TypeConventionAppel FConvention;
+  TRef<IInfoServiceInvocable> FInfoService;
+  TGUID FGuidService{};
+  TypeTableauPtrCodesInjectes FTableauCodes;
+  std::vector<detail::TypePlanMethode> FPlans;
+};
+
+}  // namespace kv

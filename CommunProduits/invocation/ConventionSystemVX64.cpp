@@ -1,0 +1,169 @@
+// The System V x86-64 side of the concentrator: the frame is built from the
+// host layout that the method descriptions keep (GetDispositionHote), one
+// 8-byte position after the other, each taken from the register or the stack
+// word where the caller put it; InvoquerSur puts each position back there.
+//
+// Every parameter kind the layout describes is carried: integers, pointers
+// and addresses in the six integer registers, floating-point values in XMM0
+// to XMM7 (low 64 bits), records of up to 16 bytes split across both kinds,
+// and everything else on the stack. Results: one integer register (RAX), or a
+// hidden address; a result in XMM0 or in two registers is refused.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "invocation/PlanAppel.h"
+#include "serialisation/InfoMethodeServiceInvocable.h"
+#include "serialisation/InfoParametreServiceInvocable.h"
+
+namespace kv::detail {
+namespace {
+
+using namespace registres_x64;
+
+constexpr std::array<std::int32_t, 6> OrdreEntiers = {RDI, RSI, RDX, RCX, R8, R9};
+
+std::int32_t Source(const TypeEmplacement& AEmplacement) {
+  switch (AEmplacement.Genre) {
+    case TypeGenreEmplacement::geRegistreSse:
+      return SourceSse + AEmplacement.Numero;
+    case TypeGenreEmplacement::gePile:
+      return SourcePile + AEmplacement.Numero / 8;
+    case TypeGenreEmplacement::geRegistreEntier:
+      break;
+  }
+  for (std::size_t i = 0; i < OrdreEntiers.size(); ++i) {
+    if (OrdreEntiers[i] == AEmplacement.Numero) return static_cast<std::int32_t>(i);
+  }
+  return 0;
+}
+
+// No allocation for the usual calls of InvoquerSur.
+constexpr std::size_t MotsPileLocale = 32;
+constexpr std::size_t TailleResultatLocal = 128;
+
+void Raccourcir(TypePlanMethode& APlan) {
+  if (APlan.Sources.size() > APlan.SourcesCourtes.size()) return;
+  for (std::size_t k = 0; k < APlan.Sources.size(); ++k) {
+    if (APlan.Sources[k] > 255) return;
+    APlan.SourcesCourtes[k] = static_cast<std::uint8_t>(APlan.Sources[k]);
+  }
+  APlan.NombreCourtes = static_cast<std::int32_t>(APlan.Sources.size());
+}
+
+}  // namespace
+
+TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService) {
+  TypePlanMethode plan;
+  if (!AMethode) {  // QueryInterface, _AddRef, _Release: this, then two integers
+    plan.Sources = {0, 1, 2};
+    Raccourcir(plan);
+    return plan;
+  }
+  const TypeDispositionMethode& disposition = AMethode->GetDispositionHote();
+  if (disposition.Emplacements.empty()) {
+    RefuserMethode(AService, AMethode->GetNom(), u"sa disposition n'est pas calculée.");
+  }
+  if (AMethode->GetAvecValeurRetour()) {
+    if (!disposition.ResultatDansRegistre) {
+      plan.ResultatCache = AMethode->GetInfoParametre(0);
+    } else {
+      const auto& pieces = disposition.EmplacementsResultat;
+      if (pieces.size() > 1) {
+        RefuserMethode(AService, AMethode->GetNom(),
+                       u"son résultat revient dans deux registres, le concentrateur n'en rend "
+                       u"qu'un (RAX).");
+      }
+      if (pieces.size() == 1 && pieces[0].Genre == TypeGenreEmplacement::geRegistreSse) {
+        RefuserMethode(AService, AMethode->GetNom(),
+                       u"son résultat revient dans un registre flottant, le concentrateur ne rend "
+                       u"que RAX.");
+      }
+    }
+  }
+  for (const TypeEmplacement& emplacement : disposition.Emplacements) {
+    plan.Sources.push_back(Source(emplacement));
+  }
+  plan.MotsPile = disposition.OctetsPile / 8;
+  Raccourcir(plan);
+  return plan;
+}
+
+void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
+                           const std::uint64_t* ACadre) {
+  std::array<std::uint64_t, SourcePile> registres{};
+  // No allocation for the usual calls: a multicast re-invokes for every subscriber.
+  std::array<std::uint64_t, MotsPileLocale> pileLocale;
+  std::unique_ptr<std::uint64_t[]> pileGrande;
+  std::uint64_t* pile = pileLocale.data();
+  if (static_cast<std::size_t>(APlan.MotsPile) > pileLocale.size()) {
+    pileGrande.reset(new std::uint64_t[static_cast<std::size_t>(APlan.MotsPile)]);
+    pile = pileGrande.get();
+  }
+  // The target constructs its result at an address of our own and it is
+  // dropped: the caller's one already holds a value.
+  // (operator new aligns on 16 bytes, as any value needs.)
+  alignas(16) std::byte resultatLocal[TailleResultatLocal];
+  std::unique_ptr<std::byte[]> resultatGrand;
+  std::byte* resultat = resultatLocal;
+  if (APlan.ResultatCache &&
+      static_cast<std::size_t>(APlan.ResultatCache->GetTaille()) > TailleResultatLocal) {
+    resultatGrand.reset(new std::byte[static_cast<std::size_t>(APlan.ResultatCache->GetTaille())]);
+    resultat = resultatGrand.get();
+  }
+  for (std::size_t k = 0; k < APlan.Sources.size(); ++k) {
+    std::uint64_t mot = ACadre[3 + k];
+    if (k == 0) mot = reinterpret_cast<std::uintptr_t>(ACible);
+    if (k == 1 && APlan.ResultatCache) mot = reinterpret_cast<std::uintptr_t>(resultat);
+    const std::int32_t source = APlan.Sources[k];
+    (source < SourcePile ? registres[static_cast<std::size_t>(source)]
+                         : pile[static_cast<std::size_t>(source - SourcePile)]) = mot;
+  }
+  kv_invoquer_systemv_x64(AFonction, registres.data(), pile,
+                          static_cast<std::uint64_t>(APlan.MotsPile));
+  if (APlan.ResultatCache) AbandonnerResultat(*APlan.ResultatCache, resultat);
+}
+
+}  // namespace kv::detail
+
+namespace kv::detail {
+namespace {
+
+// A frame of many positions, or reaching far into the stack; rare, kept out
+// of the way.
+[[gnu::noinline]] std::uint64_t AppelGrandCadre(TConcentrateurDInterface& AConcentrateur,
+                                                std::uint32_t AIndice, const TypePlanMethode& APlan,
+                                                const std::uint64_t* AMots, std::uint64_t ARax) {
+  std::unique_ptr<std::uint64_t[]> cadre(new std::uint64_t[3 + APlan.Sources.size()]);
+  cadre[0] = ARax;
+  cadre[1] = AMots[SourceRbp];
+  cadre[2] = AMots[SourceRetour];
+  for (std::size_t k = 0; k < APlan.Sources.size(); ++k) cadre[3 + k] = AMots[APlan.Sources[k]];
+  return TAccesConcentrateur::Traiter(AConcentrateur, AIndice, APlan, cadre.get());
+}
+
+}  // namespace
+}  // namespace kv::detail
+
+// Called by kv_entree_systemv_x64 with the words it laid out (PlanAppel.h:
+// registers, saved RBP, return address, the caller's stack arguments) and the
+// caller's RAX; answers RAX.
+extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateur,
+                                              std::uint32_t AIndice, const std::uint64_t* AMots,
+                                              std::uint64_t ARax) {
+  using namespace kv::detail;
+  const TypePlanMethode& plan = TAccesConcentrateur::Plan(*AConcentrateur, AIndice);
+  if (plan.NombreCourtes < 0) [[unlikely]] {
+    return AppelGrandCadre(*AConcentrateur, AIndice, plan, AMots, ARax);
+  }
+  alignas(16) std::uint64_t cadre[3 + std::tuple_size_v<decltype(plan.SourcesCourtes)>];
+  cadre[0] = ARax;
+  cadre[1] = AMots[SourceRbp];
+  cadre[2] = AMots[SourceRetour];
+  for (std::int32_t k = 0; k < plan.NombreCourtes; ++k)
+    cadre[3 + k] = AMots[plan.SourcesCourtes[k]];
+  return TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
+}

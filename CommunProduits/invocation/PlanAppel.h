@@ -1,0 +1,103 @@
+#pragma once
+
+// Inside the invocation library: what each convention's entry and
+// re-invocation need of a method, prepared once by GenererInterface, and the
+// pieces of each convention.
+//
+// Error rule: the plans raise EInterfaceNonGenerable for what a convention
+// cannot carry; everything else lets through, unchanged, what TraiterAppel
+// and the targets of InvoquerSur raise.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "invocation/ConcentrateurDInterface.h"
+
+namespace kv {
+
+class TInfoMethodeServiceInvocable;
+class TInfoParametreServiceInvocable;
+
+namespace detail {
+
+// System V: where argument position k arrives, as an index into the words
+// the entry lays out from its frame pointer - 112 up: the saved registers
+// (RDI, RSI, RDX, RCX, R8, R9, then XMM0 to XMM7), the saved RBP, the return
+// address, then, from SourcePile on, the caller's stack words.
+inline constexpr std::int32_t SourceSse = 6;
+inline constexpr std::int32_t SourceRbp = 14;
+inline constexpr std::int32_t SourceRetour = 15;
+inline constexpr std::int32_t SourcePile = 16;
+
+struct TypePlanMethode {
+  std::vector<std::int32_t> Sources;  // System V, one per argument position
+  // The same in the plan itself, when there are at most 32 of them below 256
+  // (NombreCourtes -1 otherwise): every call then reads them one load sooner.
+  std::array<std::uint8_t, 32> SourcesCourtes{};
+  std::int32_t NombreCourtes = -1;
+  std::int32_t MotsPile = 0;     // System V: stack words of the call
+  std::int32_t TaillePile = 32;  // Windows x64: bytes of the argument area
+  std::uint8_t MasqueSse = 0;    // Windows x64
+  // A result returned through the hidden address at offset 32; null otherwise.
+  TInfoParametreServiceInvocable* ResultatCache = nullptr;
+};
+
+// Plans of method AIndice; AMethode is null for the three IInterface methods.
+// Raise EInterfaceNonGenerable for what the convention cannot carry.
+TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService);
+TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode,
+                               std::u16string_view AService);
+
+void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
+                           const std::uint64_t* ACadre);
+void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
+                           const std::uint64_t* ACadre);
+
+// Ends a result value that nobody will receive: releases what it holds
+// (references, strings, arrays; objects are left to whoever made them), then
+// its storage.
+void AbandonnerResultat(TInfoParametreServiceInvocable& AResultat, void* AAdresse);
+
+// The refusal of method AMethode of AService: "Erreur interne : ..." + ARaison.
+[[noreturn]] void RefuserMethode(std::u16string_view AService, std::u16string_view AMethode,
+                                 std::u16string_view ARaison);
+
+// What the entries reach of a concentrator.
+struct TAccesConcentrateur {
+  static const TypePlanMethode& Plan(const TConcentrateurDInterface& AConcentrateur,
+                                     std::uint32_t AIndice) noexcept {
+    return AConcentrateur.FPlans[AIndice];
+  }
+  // Runs TraiterAppel on ACadre, a frame of method AIndice laid out by
+  // APlan; answers what goes back in RAX.
+  static std::uint64_t Traiter(TConcentrateurDInterface& AConcentrateur, std::uint32_t AIndice,
+                               const TypePlanMethode& APlan, std::uint64_t* ACadre) {
+    if (APlan.ResultatCache) return TraiterResultatCache(AConcentrateur, AIndice, APlan, ACadre);
+    AConcentrateur.TraiterAppel(static_cast<std::int32_t>(AIndice), ACadre);
+    return ACadre[0];
+  }
+  static std::uint64_t TraiterResultatCache(TConcentrateurDInterface& AConcentrateur,
+                                            std::uint32_t AIndice, const TypePlanMethode& APlan,
+                                            std::uint64_t* ACadre);
+};
+
+}  // namespace detail
+}  // namespace kv
+
+// The assembly routines (one source per convention).
+extern "C" {
+void kv_entree_systemv_x64();
+void kv_entree_windows_x64();
+void kv_trappe_code_libere();
+// InvoquerSur's call: ARegistres as the entry saves them, AMots stack words.
+void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
+                             const std::uint64_t* APile, std::uint64_t AMots);
+// ATaille bytes from AArguments (argument 0 on), ACible in RCX, AResultat
+// (when not null) as argument 1. The copy is made here, not in C++ code: its
+// last 8 bytes may lie past the arguments, in the caller's frame.
+void kv_invoquer_windows_x64(void* AFonction, const std::uint64_t* AArguments,
+                             std::uint64_t ATaille, void* ACible, void* AResultat);
+}

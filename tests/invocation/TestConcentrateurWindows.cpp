@@ -1,0 +1,531 @@
+// The concentrator under the framework's Windows x64 convention, executed on
+// this machine: the tests call the generated table's slots through function
+// pointers declared ms_abi, with the argument list the description lays out
+// (argument 0 the interface, a hidden result address as argument 1, records
+// that are not 1, 2, 4 or 8 bytes by address), and re-invoke on an object
+// whose table holds ms_abi functions.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "InterfacesSondes.h"
+#include "invocation/PlanAppel.h"
+#include "serialisation/InfoMethodeServiceInvocable.h"
+#include "serialisation/InfoParametreServiceInvocable.h"
+
+#define KV_MS __attribute__((ms_abi))
+
+namespace kv::test {
+
+class IFenetre : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D81}");
+  virtual i32 Quatre(i32 A, double B, float C, i64 D) = 0;
+  virtual void Six(double A, i32 B, i32 C, double D, i32 E, double F) = 0;
+  virtual void Records(TypeR3 A, TypeR8 B, const TypeR24& C, const std::u16string& D) = 0;
+  virtual std::u16string ResChaine(i32 A) = 0;
+  virtual TypeR16Entiers ResRecord() = 0;
+  virtual i64 ResEntier(float A) = 0;
+  virtual void Vide() = 0;
+  virtual void Ouvert(TTableauOuvert<const i32> A, double B) = 0;
+  virtual void Divers(bool A, char16_t B, const TypeLettres& C, ICible* D, TSortie<i32> E,
+                      TypeCouleur F, TTableauDynamique<i32> G) = 0;
+
+ protected:
+  ~IFenetre() = default;
+};
+KV_DECRIRE_INTERFACE(IFenetre, IInterface, KV_METHODE(Quatre, A, B, C, D),
+                     KV_METHODE(Six, A, B, C, D, E, F), KV_METHODE(Records, A, B, C, D),
+                     KV_METHODE(ResChaine, A), KV_METHODE(ResRecord), KV_METHODE(ResEntier, A),
+                     KV_METHODE(Vide), KV_METHODE(Ouvert, A, B),
+                     KV_METHODE(Divers, A, B, C, D, E, F, G));
+
+enum IndiceFenetre : std::int32_t {
+  ifQuatre = 3,
+  ifSix,
+  ifRecords,
+  ifResChaine,
+  ifResRecord,
+  ifResEntier,
+  ifVide,
+  ifOuvert,
+  ifDivers
+};
+
+// The slots as a Windows x64 caller sees them.
+using TypeQuatre = i32(KV_MS*)(void*, i32, double, float, i64);
+using TypeSix = void(KV_MS*)(void*, double, i32, i32, double, i32, double);
+using TypeRecords = void(KV_MS*)(void*, const TypeR3*, TypeR8, const TypeR24*,
+                                 const std::u16string*);
+using TypeResChaine = std::u16string*(KV_MS*)(void*, std::u16string*, i32);
+using TypeResRecord = TypeR16Entiers*(KV_MS*)(void*, TypeR16Entiers*);
+using TypeResEntier = i64(KV_MS*)(void*, float);
+using TypeVide = void(KV_MS*)(void*);
+// An open array is two positions: the address of the values and the last index.
+using TypeOuvert = void(KV_MS*)(void*, const i32*, i64, double);
+// A 3-byte set under the 32-bit rules travels by value, in the low bytes of its position.
+using TypeDivers = void(KV_MS*)(void*, bool, char16_t, std::uint32_t, ICible*, i32*, TypeCouleur,
+                                i32*);
+
+template <class F>
+F Slot(void* AInterface, std::int32_t AIndice) {
+  return reinterpret_cast<F>((*static_cast<void* const* const*>(AInterface))[AIndice]);
+}
+
+using TypeRelease = std::int32_t(KV_MS*)(void*);
+
+// A reference to a generated interface of the Windows convention, given back
+// through its slot 2 as a Windows caller does (a TRef would call it with this
+// machine's convention).
+class TReferenceWindows {
+ public:
+  explicit TReferenceWindows(TRef<IInterface> AInterface) : FInterface(AInterface.Detacher()) {}
+  TReferenceWindows(const TReferenceWindows&) = delete;
+  TReferenceWindows& operator=(const TReferenceWindows&) = delete;
+  ~TReferenceWindows() {
+    if (FInterface) Slot<TypeRelease>(FInterface, 2)(FInterface);
+  }
+  void* Get() const noexcept { return FInterface; }
+  void* Detacher() noexcept { return std::exchange(FInterface, nullptr); }
+
+ private:
+  void* FInterface;
+};
+
+// An object of the interface for the Windows convention: a table of ms_abi
+// functions that write down what they receive.
+struct TCibleFenetre {
+  void* const* Table;
+  std::string Journal;
+};
+
+namespace cible {
+
+std::string Texte(const std::u16string& AValeur) {
+  return std::string(AValeur.begin(), AValeur.end());
+}
+
+KV_MS i32 Quatre(TCibleFenetre* C, i32 A, double B, float D3, i64 D) {
+  C->Journal += "Quatre " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D3) +
+                ' ' + std::to_string(D) + '\n';
+  return 0;
+}
+KV_MS void Six(TCibleFenetre* C, double A, i32 B, i32 D2, double D, i32 E, double F) {
+  C->Journal += "Six " + std::to_string(A) + ' ' + std::to_string(B) + ' ' + std::to_string(D2) +
+                ' ' + std::to_string(D) + ' ' + std::to_string(E) + ' ' + std::to_string(F) + '\n';
+}
+KV_MS void Records(TCibleFenetre* C, const TypeR3* A, TypeR8 B, const TypeR24* D3,
+                   const std::u16string* D) {
+  C->Journal += "Records " + std::to_string(A->A + A->B * 10 + A->C * 100) + ' ' +
+                std::to_string(B.A) + '.' + std::to_string(B.B) + ' ' + std::to_string(D3->A) +
+                '.' + std::to_string(D3->B) + '.' + std::to_string(D3->C) + ' ' + Texte(*D) + '\n';
+}
+KV_MS std::u16string* ResChaine(TCibleFenetre* C, std::u16string* R, i32 A) {
+  C->Journal += "ResChaine " + std::to_string(A) + '\n';
+  return new (R) std::u16string(u"construite par la cible, assez longue pour le tas");
+}
+KV_MS TypeR16Entiers* ResRecord(TCibleFenetre* C, TypeR16Entiers* R) {
+  C->Journal += "ResRecord\n";
+  return new (R) TypeR16Entiers{1, 2};
+}
+KV_MS i64 ResEntier(TCibleFenetre* C, float A) {
+  C->Journal += "ResEntier " + std::to_string(A) + '\n';
+  return 0;
+}
+KV_MS void Vide(TCibleFenetre* C) {
+  C->Journal += "Vide\n";
+  throw EListError(u"levée par la cible Windows");
+}
+
+KV_MS void Ouvert(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
+  C->Journal += "Ouvert";
+  for (i64 i = 0; i <= Dernier; ++i) C->Journal += ' ' + std::to_string(A[i]);
+  C->Journal += ' ' + std::to_string(B) + '\n';
+}
+KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
+                  TypeCouleur F, i32* G) {
+  C->Journal += "Divers " + std::to_string(A) + ' ' + std::to_string(static_cast<unsigned>(B)) +
+                ' ' + std::to_string(Ens & 0xFFFFFF) + ' ' + std::to_string(D->Numero()) + ' ' +
+                std::to_string(*E) + ' ' + std::to_string(static_cast<int>(F)) + ' ' +
+                std::to_string(G[0]) + '\n';
+  *E = 77;
+}
+
+void* const Table[] = {nullptr,
+                       nullptr,
+                       nullptr,
+                       reinterpret_cast<void*>(&Quatre),
+                       reinterpret_cast<void*>(&Six),
+                       reinterpret_cast<void*>(&Records),
+                       reinterpret_cast<void*>(&ResChaine),
+                       reinterpret_cast<void*>(&ResRecord),
+                       reinterpret_cast<void*>(&ResEntier),
+                       reinterpret_cast<void*>(&Vide),
+                       reinterpret_cast<void*>(&Ouvert),
+                       reinterpret_cast<void*>(&Divers)};
+
+}  // namespace cible
+
+// Sets RSI, RDI and XMM6 to XMM15 to known values, calls AFonction(AThis) as a
+// Windows x64 function, and stores what those registers hold afterwards in
+// AApres (RSI, RDI, then the low halves of XMM6 to XMM15).
+extern "C" void kv_test_appel_ms_vivants(void* AFonction, void* AThis, std::uint64_t* AApres);
+asm(R"(
+  .pushsection .text
+  .p2align 4
+  .globl kv_test_appel_ms_vivants
+  .type kv_test_appel_ms_vivants, @function
+kv_test_appel_ms_vivants:
+  .cfi_startproc
+  pushq %rbp
+  .cfi_def_cfa_offset 16
+  .cfi_offset %rbp, -16
+  movq %rsp, %rbp
+  .cfi_def_cfa_register %rbp
+  subq $48, %rsp
+  movq %rdx, 32(%rsp)
+  movq %rdi, %rax
+  movq %rsi, %rcx
+  movabsq $0x5151515151515151, %rsi
+  movabsq $0xD1D1D1D1D1D1D1D1, %rdi
+  movabsq $0x0606060606060606, %rdx
+  movq %rdx, %xmm6
+  movabsq $0x0707070707070707, %rdx
+  movq %rdx, %xmm7
+  movabsq $0x0808080808080808, %rdx
+  movq %rdx, %xmm8
+  movabsq $0x0909090909090909, %rdx
+  movq %rdx, %xmm9
+  movabsq $0x1010101010101010, %rdx
+  movq %rdx, %xmm10
+  movabsq $0x1111111111111111, %rdx
+  movq %rdx, %xmm11
+  movabsq $0x1212121212121212, %rdx
+  movq %rdx, %xmm12
+  movabsq $0x1313131313131313, %rdx
+  movq %rdx, %xmm13
+  movabsq $0x1414141414141414, %rdx
+  movq %rdx, %xmm14
+  movabsq $0x1515151515151515, %rdx
+  movq %rdx, %xmm15
+  call *%rax
+  movq 32(%rsp), %rdx
+  movq %rsi, 0(%rdx)
+  movq %rdi, 8(%rdx)
+  movq %xmm6, 16(%rdx)
+  movq %xmm7, 24(%rdx)
+  movq %xmm8, 32(%rdx)
+  movq %xmm9, 40(%rdx)
+  movq %xmm10, 48(%rdx)
+  movq %xmm11, 56(%rdx)
+  movq %xmm12, 64(%rdx)
+  movq %xmm13, 72(%rdx)
+  movq %xmm14, 80(%rdx)
+  movq %xmm15, 88(%rdx)
+  leave
+  .cfi_def_cfa %rsp, 8
+  ret
+  .cfi_endproc
+  .size kv_test_appel_ms_vivants, .-kv_test_appel_ms_vivants
+  .popsection
+)");
+
+namespace {
+
+TRef<TConcentrateurSonde> Concentrateur() {
+  return ConcentrateurDe<IFenetre>(TypeConventionAppel::caWindowsX64);
+}
+
+// What the frame must show at a parameter's offset (its value, or through
+// the address there when the description passes it by reference).
+struct TypeAttendu {
+  std::int32_t Parametre;  // index among the description's parameters, the result first
+  std::function<bool(const void*)> Egal;
+};
+template <class T>
+TypeAttendu A(std::int32_t AParametre, T AValeur) {
+  return {AParametre, [AValeur](const void* P) { return *static_cast<const T*>(P) == AValeur; }};
+}
+
+struct TypeCas {
+  const char* Nom;
+  std::int32_t Indice;
+  std::uint8_t Masque;  // the description's, in the stub
+  void (*Appeler)(void* AInterface, std::vector<TypeAttendu>& AAttendus);
+};
+
+const std::vector<TypeCas>& Cas() {
+  static const std::vector<TypeCas> cas = {
+      {"Quatre (XMM2, XMM3, pile)", ifQuatre, 0b1100,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         AA = {A(1, i32{-5}), A(2, 2.5), A(3, 3.25f), A(4, i64{1} << 50)};
+         (void)Slot<TypeQuatre>(I, ifQuatre)(I, -5, 2.5, 3.25f, i64{1} << 50);
+       }},
+      {"Six (XMM1, puis 56, 64, 72)", ifSix, 0b0010,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         AA = {A(0, 1.5), A(1, i32{2}), A(2, i32{3}), A(3, 4.5), A(4, i32{5}), A(5, 6.5)};
+         Slot<TypeSix>(I, ifSix)(I, 1.5, 2, 3, 4.5, 5, 6.5);
+       }},
+      {"Records (par adresse, par valeur, const&, chaîne)", ifRecords, 0,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         static const TypeR3 a{1, 2, 3};
+         static const TypeR24 c{7, 8.5, 9};
+         static const std::u16string d = u"texte";
+         AA = {A(0, a), A(1, TypeR8{4, -5}), A(2, c), A(3, d)};
+         Slot<TypeRecords>(I, ifRecords)(I, &a, TypeR8{4, -5}, &c, &d);
+       }},
+      {"ResEntier (flottant en XMM1)", ifResEntier, 0b0010,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         AA = {A(1, 0.75f)};
+         (void)Slot<TypeResEntier>(I, ifResEntier)(I, 0.75f);
+       }},
+      {"Ouvert (deux positions, le bit du flottant décalé de deux)", ifOuvert, 0b1000,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         static const i32 valeurs[] = {4, 5, 6};
+         AA = {A(0, valeurs + 0), A(1, 8.5)};
+         Slot<TypeOuvert>(I, ifOuvert)(I, valeurs, 2, 8.5);
+       }},
+      {"Divers (bool, char16_t, ensemble, interface, TSortie, énumération, tableau dynamique)",
+       ifDivers, 0,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         static TRef<ICible> cible = Nouveau<TCible>(31);
+         static i32 sortie = 0;
+         static const TTableauDynamique<i32> dynamique{9};
+         const TypeLettres lettres{TypeLettre::l1, TypeLettre::l23};
+         std::uint32_t mot = 0;
+         std::memcpy(&mot, &lettres, sizeof lettres);
+         sortie = 3;
+         AA = {A(0, true),
+               A(1, u'é'),
+               A(2, lettres),
+               A(3, cible.Get()),
+               A(4, i32{3}),
+               A(5, TypeCouleur::ccVert),
+               A(6, dynamique.data())};
+         Slot<TypeDivers>(I, ifDivers)(I, true, u'é', mot, cible.Get(), &sortie,
+                                       TypeCouleur::ccVert, dynamique.data());
+         if (sortie != 77) ADD_FAILURE() << "the target must write the out parameter of the caller";
+       }},
+      {"ResChaine (adresse cachée en argument 1)", ifResChaine, 0,
+       [](void* I, std::vector<TypeAttendu>& AA) {
+         AA = {A(1, i32{21})};
+         alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
+         std::u16string* r =
+             Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 21);
+         r->~basic_string();
+       }},
+  };
+  return cas;
+}
+
+TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepartIdentique) {
+  for (const TypeCas& cas : Cas()) {
+    SCOPED_TRACE(cas.Nom);
+    TCibleFenetre direct{cible::Table, {}}, relaye{cible::Table, {}};
+    std::vector<TypeAttendu> attendus;
+    cas.Appeler(&direct, attendus);
+
+    TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+    TInfoMethodeServiceInvocable* methode = concentrateur->GetInfoService()->GetMethode(cas.Indice);
+    EXPECT_EQ(methode->GetMasqueSse(), cas.Masque) << "the description's mask";
+    std::uint32_t masqueStub = 0;
+    std::memcpy(&masqueStub,
+                static_cast<const std::uint8_t*>(concentrateur->GetTableauCodes()[cas.Indice]) + 16,
+                4);
+    EXPECT_EQ(masqueStub, cas.Masque) << "the stub carries the mask at offset 16";
+
+    std::vector<std::string> ecarts;
+    TConcentrateurSonde* brut = concentrateur.Get();
+    void* genere = nullptr;
+    concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+      if (ACadre[3] != reinterpret_cast<std::uintptr_t>(genere))
+        ecarts.push_back("argument 0 à 24");
+      for (const TypeAttendu& attendu : attendus) {
+        TInfoParametreServiceInvocable* parametre = methode->GetInfoParametre(attendu.Parametre);
+        const void* valeur = reinterpret_cast<const std::uint8_t*>(ACadre) + parametre->GetOffset();
+        if (ContientMode(parametre->GetModes(), TypeModeParametre::mpParReference)) {
+          valeur = *static_cast<const void* const*>(valeur);
+        }
+        if (!attendu.Egal(valeur)) {
+          ecarts.push_back("paramètre " + std::to_string(attendu.Parametre) + " à l'offset " +
+                           std::to_string(parametre->GetOffset()));
+        }
+      }
+      brut->InvoquerSur(reinterpret_cast<IInterface*>(&relaye), AIndice, ACadre);
+    };
+    TReferenceWindows reference(concentrateur->InterfaceGeneree());
+    genere = reference.Get();
+    cas.Appeler(genere, attendus);
+    EXPECT_TRUE(ecarts.empty()) << "the frame must follow the description: "
+                                << testing::PrintToString(ecarts);
+    EXPECT_EQ(relaye.Journal, direct.Journal)
+        << "InvoquerSur must hand the target what a direct call gives";
+  }
+}
+
+TEST(ConcentrateurWindows, LesResultatsRendablesReviennentEtLAdresseCacheeDansRax) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  bool ecrire = true;
+  concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+    if (!ecrire) return;
+    if (AIndice == ifResEntier) ACadre[0] = static_cast<std::uint64_t>(-(i64{1} << 40));
+    if (AIndice == ifResChaine) *reinterpret_cast<std::u16string*>(ACadre[4]) = u"rendu";
+    if (AIndice == ifResRecord) *reinterpret_cast<TypeR16Entiers*>(ACadre[4]) = {8, 9};
+  };
+  EXPECT_EQ(Slot<TypeResEntier>(I, ifResEntier)(I, 1.0f), -(i64{1} << 40))
+      << "RAX from the result slot";
+  for (bool ecrit : {true, false}) {
+    ecrire = ecrit;
+    alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
+    std::u16string* chaine =
+        Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0);
+    EXPECT_EQ(static_cast<void*>(chaine), static_cast<void*>(tampon))
+        << "RAX holds the hidden address";
+    EXPECT_EQ(*chaine, ecrit ? u"rendu" : u"") << "a constructed value lies there";
+    chaine->~basic_string();
+    TypeR16Entiers record{-1, -1};
+    EXPECT_EQ(Slot<TypeResRecord>(I, ifResRecord)(I, &record), &record)
+        << "RAX holds the hidden address";
+    EXPECT_EQ(record, ecrit ? (TypeR16Entiers{8, 9}) : (TypeR16Entiers{0, 0}))
+        << "a 16-byte record comes back through the hidden address";
+  }
+}
+
+class IResDoubleW : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D82}");
+  virtual double Lire() = 0;
+
+ protected:
+  ~IResDoubleW() = default;
+};
+KV_DECRIRE_INTERFACE(IResDoubleW, IInterface, KV_METHODE(Lire));
+
+TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethode) {
+  TRef<TConcentrateurSonde> concentrateur =
+      Nouveau<TConcentrateurSonde>(true, TypeConventionAppel::caWindowsX64);
+  try {
+    concentrateur->GenererInterface(InfoServiceInvocableDe<IResDoubleW>(), typeid(IResDoubleW));
+    ADD_FAILURE() << "a double result travels in XMM0, which the entry never returns";
+  } catch (const EInterfaceNonGenerable& e) {
+    const std::u16string& message = e.Message();
+    EXPECT_EQ(message.rfind(u"Erreur interne", 0), 0u) << "an internal error";
+    EXPECT_NE(message.find(u"IResDoubleW"), std::u16string::npos) << "names the interface";
+    EXPECT_NE(message.find(u"Lire"), std::u16string::npos) << "names the method";
+  }
+}
+
+TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  const TypeTableauPtrCodesInjectes& tableau = concentrateur->GetTableauCodes();
+  for (std::int32_t i = 0; i < tableau.Longueur(); ++i) {
+    std::uint8_t attendu[36];
+    std::memset(attendu, 0xCC, sizeof attendu);
+    const std::uintptr_t objet = reinterpret_cast<std::uintptr_t>(concentrateur.Get());
+    const std::uint32_t masque = concentrateur->GetInfoService()->GetMethode(i)->GetMasqueSse();
+    const std::uintptr_t entree = reinterpret_cast<std::uintptr_t>(&kv_entree_windows_x64);
+    const std::uint32_t indice = static_cast<std::uint32_t>(i);
+    const std::uint8_t saut[] = {0x48, 0xFF, 0x25, 0, 0, 0, 0};
+    attendu[0] = 0x49;
+    attendu[1] = 0xBA;
+    std::memcpy(attendu + 2, &objet, 8);
+    attendu[10] = 0x49;
+    attendu[11] = 0xBB;
+    std::memcpy(attendu + 12, &indice, 4);
+    std::memcpy(attendu + 16, &masque, 4);
+    std::memcpy(attendu + 20, saut, 7);
+    std::memcpy(attendu + 27, &entree, 8);
+    EXPECT_EQ(std::memcmp(tableau[i], attendu, 36), 0)
+        << "slot " << i << " differs from the stub table";
+  }
+}
+
+TEST(ConcentrateurWindows, LEntreeGardeRsiRdiEtXmm6A15DeLAppelant) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  concentrateur->Traitement = [](std::int32_t, std::uint64_t*) {
+    // This machine's code may change all of them; make sure it does.
+    asm volatile(
+        "xorl %%esi, %%esi\n\txorl %%edi, %%edi\n\t"
+        "xorps %%xmm6, %%xmm6\n\txorps %%xmm7, %%xmm7\n\txorps %%xmm8, %%xmm8\n\t"
+        "xorps %%xmm9, %%xmm9\n\txorps %%xmm10, %%xmm10\n\txorps %%xmm11, %%xmm11\n\t"
+        "xorps %%xmm12, %%xmm12\n\txorps %%xmm13, %%xmm13\n\txorps %%xmm14, %%xmm14\n\t"
+        "xorps %%xmm15, %%xmm15" ::
+            : "rsi", "rdi", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+              "xmm14", "xmm15");
+  };
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  std::uint64_t apres[12] = {};
+  kv_test_appel_ms_vivants(reinterpret_cast<void*>(Slot<TypeVide>(reference.Get(), ifVide)),
+                           reference.Get(), apres);
+  const std::uint64_t attendus[12] = {0x5151515151515151, 0xD1D1D1D1D1D1D1D1, 0x0606060606060606,
+                                      0x0707070707070707, 0x0808080808080808, 0x0909090909090909,
+                                      0x1010101010101010, 0x1111111111111111, 0x1212121212121212,
+                                      0x1313131313131313, 0x1414141414141414, 0x1515151515151515};
+  const char* noms[12] = {"RSI",   "RDI",   "XMM6",  "XMM7",  "XMM8",  "XMM9",
+                          "XMM10", "XMM11", "XMM12", "XMM13", "XMM14", "XMM15"};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(apres[i], attendus[i]) << noms[i] << " must survive a call through the Windows entry";
+  }
+}
+
+TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  TCibleFenetre cible{cible::Table, {}};
+  TConcentrateurSonde* brut = concentrateur.Get();
+  concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+    if (AIndice == ifVide)
+      brut->InvoquerSur(reinterpret_cast<IInterface*>(&cible), AIndice, ACadre);
+    if (AIndice == ifResChaine) {
+      *reinterpret_cast<std::u16string*>(ACadre[4]) = std::u16string(64, u'z');
+      throw EArgumentInvalide(u"levée par TraiterAppel");
+    }
+  };
+  try {
+    Slot<TypeVide>(I, ifVide)(I);
+    ADD_FAILURE() << "the target's exception must reach the ms_abi caller";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"levée par la cible Windows") << "the very exception";
+  }
+  EXPECT_EQ(cible.Journal, "Vide\n") << "the target was reached once";
+  alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
+  EXPECT_THROW(
+      (void)Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0),
+      EArgumentInvalide)
+      << "TraiterAppel's exception reaches the caller; the value it wrote is destroyed";
+}
+
+TEST(ConcentrateurWindows, QueryInterfaceEtLaTrappeParLesPointeursMsAbi) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  using TypeQI = THResult(KV_MS*)(void*, const TGUID*, void**);
+  void* obtenu = nullptr;
+  EXPECT_EQ(Slot<TypeQI>(I, 0)(I, &IFenetre::IID, &obtenu), S_OK) << "the described GUID";
+  EXPECT_EQ(obtenu, I) << "answers the generated interface itself";
+  Slot<TypeRelease>(obtenu, 2)(obtenu);
+  EXPECT_EQ(Slot<TypeQI>(I, 0)(I, &ICible::IID, &obtenu), E_NOINTERFACE) << "an unrelated GUID";
+  EXPECT_EQ(obtenu, nullptr);
+
+  void* perime = reference.Detacher();
+  Slot<TypeRelease>(perime, 2)(perime);
+  concentrateur = nullptr;
+  try {
+    Slot<TypeVide>(perime, ifVide)(perime);
+    ADD_FAILURE() << "a stale call must raise";
+  } catch (const ECodeDynamiqueLibere& e) {
+    EXPECT_EQ(e.Message(), u"Tentative d'accès à du code dynamique libéré.")
+        << "the trap's message";
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

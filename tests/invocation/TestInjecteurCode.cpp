@@ -42,6 +42,13 @@ std::string Permissions(const void* AAdresse) {
   return "(absent)";
 }
 
+// A released block is no longer executable. Its addresses may already hold
+// another mapping (the sanitizers' allocator maps memory too), so "unmapped"
+// alone cannot be asked.
+bool CodeRetire(const void* AAdresse) {
+  return Permissions(AAdresse).find('x') == std::string::npos;
+}
+
 struct TInjecteurHorloge : ::testing::Test {
   std::int64_t Maintenant = 5000;
   // Held by pointer: its destructor may raise, a fixture's may not.
@@ -104,7 +111,7 @@ TEST_F(TInjecteurHorloge, UnTableauParqueResteJusquaTPlusDixMinutesEtPartApres) 
       }
       EXPECT_EQ(parque, c.Reste) << c.Nom << (parLiberation ? " (release)" : " (allocation)");
       // The allocation that purged may get the very pages just unmapped.
-      const bool libere = !Projete(tableau.Bloc()) || nouveau == tableau.Bloc();
+      const bool libere = CodeRetire(tableau.Bloc()) || nouveau == tableau.Bloc();
       EXPECT_EQ(libere, !c.Reste) << c.Nom
                                   << ": a purged block must be unmapped, a parked one kept";
       Maintenant += 10 * TInjecteurCode::DelaiParking;  // the next case starts clean
@@ -135,8 +142,8 @@ TEST(InjecteurCode, LaDestructionLibereChaqueBlocParqueEtLeTas) {
     injecteur.LibererMemoire(a);
     ASSERT_TRUE(Projete(parque) && Projete(enService));
   }
-  EXPECT_FALSE(Projete(parque)) << "a parked block goes with the heap";
-  EXPECT_FALSE(Projete(enService)) << "so does one still in use: the heap ends it";
+  EXPECT_TRUE(CodeRetire(parque)) << "a parked block goes with the heap";
+  EXPECT_TRUE(CodeRetire(enService)) << "so does one still in use: the heap ends it";
 }
 
 TEST(InjecteurCode, ZeroSlotEstRefuse) {
@@ -169,7 +176,7 @@ TEST(SingletonInjecteurCode, LeTasFinaliseSurvitAuxInterfacesEncoreEnService) {
 
   genere = nullptr;
   concentrateur = nullptr;  // writes its traps into the kept heap, then releases
-  EXPECT_FALSE(Projete(bloc)) << "the kept heap goes with its last array";
+  EXPECT_TRUE(CodeRetire(bloc)) << "the kept heap goes with its last array";
 
   TRef<TConcentrateurSonde> suivant = ConcentrateurDe<ICible>();
   EXPECT_NE(TSingletonInjecteurCode::Instance(), nullptr) << "a later request starts a new heap";

@@ -184,10 +184,10 @@ bool TPersistanceParametresXml::EcrireFichier() {
   std::ostringstream texte;
   FDocument.save(texte, "  ", pugi::format_default, pugi::encoding_utf8);
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (const auto echec = pf::EcrireFichierAtomique(natif, texte.str())) {
+  if (const auto issue = pf::EcrireFichierAtomique(natif, texte.str()); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
-                 {natif, echec->Etape, pf::MessageErreurSysteme(echec->Code)}));
+                 {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));
   }
   return true;
 }
@@ -227,11 +227,10 @@ void TPersistanceParametresXml::MettreDeCote(std::u16string_view ASuffixe) {
   const std::u16string natif = pf::CheminNatif(FFichier);
   if (!pf::CheminExiste(natif)) return;
   const std::u16string cible = natif + std::u16string(ASuffixe);
-  if (!pf::RenommerFichier(natif, cible)) {
-    const int code = pf::DerniereErreurSysteme();
+  if (const auto issue = pf::RenommerFichier(natif, cible); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible de mettre les paramètres « %0:s » de côté sous « %1:s » : %2:s.",
-                 {natif, cible, pf::MessageErreurSysteme(code)}));
+                 {natif, cible, pf::MessageErreurSysteme(issue.Code)}));
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "plateforme/CheminsPosix.h"
 #include "plateforme/DossiersConnus.h"
+#include "plateforme/Fichiers.h"
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {
@@ -32,13 +32,12 @@ std::optional<std::u16string> VariableAbsolue(const char* ANom) {
   return CheminAbsolu(std::getenv(ANom));
 }
 
+// The file holds a handful of short lines; anything longer is not it, and
+// what cannot be read gives no folder.
 std::string LireTexte(const std::u16string& AChemin) {
-  const auto chemin = CheminSysteme(AChemin);
-  if (!chemin) return {};
-  std::ifstream fichier(*chemin, std::ios::binary);
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
+  constexpr std::size_t TailleMax = 64 << 10;
+  TypeLectureFichier lecture = LireFichier(AChemin, TailleMax);
+  return lecture.Issue.Reussie() ? std::move(lecture.Contenu) : std::string();
 }
 
 // The text between the double quotes that open AValeur, '\' escaping the

@@ -28,7 +28,6 @@ constexpr std::u16string_view SuffixeTemporaire = u".tmp";
 struct TypeEmplacement {
   std::u16string Dossier;  // empty when the hive has no folder
   std::u16string Fichier;
-  std::string FichierSysteme;
   std::string VerrouSysteme;
   // The rights of a new hive: the user's own hive is private to the account.
   mode_t Droits = 0600;
@@ -41,8 +40,7 @@ TypeEmplacement Emplacement(TypeRacineRegistre ARacine) {
   if (dossier.empty() || !dossierSysteme) return lieu;
   lieu.Dossier = dossier;
   lieu.Fichier = Joindre(dossier, NomFichierRuche);
-  lieu.FichierSysteme = *CheminSysteme(lieu.Fichier);
-  lieu.VerrouSysteme = lieu.FichierSysteme + VersUtf8(SuffixeVerrou);
+  lieu.VerrouSysteme = *CheminSysteme(lieu.Fichier) + VersUtf8(SuffixeVerrou);
   if (ARacine == TypeRacineRegistre::rrMachineLocale) lieu.Droits = 0644;
   return lieu;
 }
@@ -77,65 +75,23 @@ std::u16string TexteChemin(const std::vector<std::u16string>& AChemin) {
 
 // ---- Files ----
 
-class TDescripteur {
- public:
-  explicit TDescripteur(int AValeur = -1) : FValeur(AValeur) {}
-  ~TDescripteur() { Fermer(); }
-  TDescripteur(TDescripteur&& AAutre) noexcept : FValeur(std::exchange(AAutre.FValeur, -1)) {}
-  TDescripteur& operator=(TDescripteur&&) = delete;
+// A hive is a few keys of settings; far past that, it is a damaged one, which
+// would only cost memory to read.
+constexpr std::size_t TailleMaxRuche = 8 << 20;
 
-  int Valeur() const { return FValeur; }
-  bool Valide() const { return FValeur >= 0; }
-  // Zero, or the error of close.
-  int Fermer() {
-    if (FValeur < 0) return 0;
-    const int resultat = ::close(FValeur);
-    FValeur = -1;
-    return resultat == 0 ? 0 : errno;
+// The hive's text; nothing when it has no file (AErreur zero) or when it
+// cannot be read (AErreur says why). A file too long to be a hive is a corrupt
+// one.
+std::optional<std::string> LireRuche(const TypeEmplacement& ALieu, int& AErreur) {
+  TypeLectureFichier lecture = LireFichier(ALieu.Fichier, TailleMaxRuche);
+  AErreur = lecture.Issue.Code;
+  if (AErreur == EFBIG && lecture.Present) {
+    throw ERegistreCorrompu(
+        Formater(u"La ruche du registre « %0:s » est illisible : elle dépasse %1:d octets.",
+                 {ALieu.Fichier, static_cast<long long>(TailleMaxRuche)}));
   }
-
- private:
-  int FValeur;
-};
-
-struct TypeLecture {
-  int Erreur = 0;        // the system error, when reading failed
-  bool Present = false;  // a file is there
-  std::string Contenu;
-};
-
-// A folder or a file missing on the path means no hive; anything else that
-// keeps the file from being read is a failure. Not blocking only matters for a
-// FIFO, refused right after.
-TypeLecture LireFichier(const std::string& AChemin) {
-  TypeLecture lecture;
-  const TDescripteur fichier(::open(AChemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fichier.Valide()) {
-    if (errno != ENOENT && errno != ENOTDIR) lecture.Erreur = errno;
-    return lecture;
-  }
-  struct stat etat {};
-  if (::fstat(fichier.Valeur(), &etat) != 0) {
-    lecture.Erreur = errno;
-    return lecture;
-  }
-  if (!S_ISREG(etat.st_mode)) {
-    lecture.Erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
-    return lecture;
-  }
-  lecture.Present = true;
-  char tampon[65536];
-  while (true) {
-    const ssize_t lus = ::read(fichier.Valeur(), tampon, sizeof tampon);
-    if (lus > 0) {
-      lecture.Contenu.append(tampon, static_cast<std::size_t>(lus));
-    } else if (lus == 0) {
-      return lecture;
-    } else if (errno != EINTR) {
-      lecture.Erreur = errno;
-      return lecture;
-    }
-  }
+  if (AErreur != 0 || !lecture.Present) return std::nullopt;
+  return std::move(lecture.Contenu);
 }
 
 // ---- Writing ----
@@ -164,9 +120,9 @@ TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
 // it, so one left behind by a writer that died is simply replaced. A new hive
 // gets the rights of its kind; an existing one keeps its own.
 void RemplacerFichier(const TypeEmplacement& ALieu, std::string_view ATexte) {
-  const auto echec = EcrireFichierAtomique(ALieu.Fichier, ATexte, ALieu.Droits,
-                                           ALieu.Fichier + std::u16string(SuffixeTemporaire));
-  if (echec) EchouerEcriture(ALieu, echec->Etape, echec->Code);
+  const TypeIssueFichier issue = EcrireFichierAtomique(
+      ALieu.Fichier, ATexte, ALieu.Droits, ALieu.Fichier + std::u16string(SuffixeTemporaire));
+  if (!issue.Reussie()) EchouerEcriture(ALieu, issue.Etape, issue.Code);
 }
 
 // Applies AChangement to the hive as it is on disk, under the lock, and puts
@@ -181,11 +137,14 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
         u"(variable KV_REGISTRE_UTILISATEUR ou KV_REGISTRE_MACHINE qui n'est pas de l'UTF-8, "
         u"ou dossier personnel inconnu).");
   }
-  if (!CreerDossierEtParents(lieu.Dossier)) EchouerEcriture(lieu, u"création du dossier", errno);
+  if (const TypeIssueFichier issue = CreerDossierEtParents(lieu.Dossier); !issue.Reussie()) {
+    EchouerEcriture(lieu, issue.Etape, issue.Code);
+  }
   const TDescripteur verrou = Verrouiller(lieu);
-  const TypeLecture lecture = LireFichier(lieu.FichierSysteme);
-  if (lecture.Erreur != 0) EchouerEcriture(lieu, u"lecture", lecture.Erreur);
-  TCleRuche racine = lecture.Present ? AnalyserRuche(lecture.Contenu, lieu.Fichier) : TCleRuche{};
+  int erreur = 0;
+  const std::optional<std::string> texte = LireRuche(lieu, erreur);
+  if (erreur != 0) EchouerEcriture(lieu, u"lecture", erreur);
+  TCleRuche racine = texte ? AnalyserRuche(*texte, lieu.Fichier) : TCleRuche{};
   if (AChangement(racine)) {
     RemplacerFichier(lieu, TexteRuche(racine));
   }
@@ -233,13 +192,14 @@ std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
   auto chemin = CheminCle(AChemin);
   const TypeEmplacement lieu = Emplacement(ARacine);
   if (lieu.Dossier.empty()) return std::nullopt;
-  const TypeLecture lecture = LireFichier(lieu.FichierSysteme);
-  if (lecture.Erreur != 0) {
+  int erreur = 0;
+  const std::optional<std::string> texte = LireRuche(lieu, erreur);
+  if (erreur != 0) {
     throw ELectureRegistre(Formater(u"Impossible de lire la ruche du registre « %0:s » : %1:s.",
-                                    {lieu.Fichier, MessageErreurSysteme(lecture.Erreur)}));
+                                    {lieu.Fichier, MessageErreurSysteme(erreur)}));
   }
-  if (!lecture.Present) return std::nullopt;
-  const TCleRuche racine = AnalyserRuche(lecture.Contenu, lieu.Fichier);
+  if (!texte) return std::nullopt;
+  const TCleRuche racine = AnalyserRuche(*texte, lieu.Fichier);
   const TCleRuche* cle = TrouverCle(racine, chemin);
   if (cle == nullptr) return std::nullopt;
   auto etat = std::make_unique<TypeEtat>(TypeEtat{ARacine, std::move(chemin), false, {}});

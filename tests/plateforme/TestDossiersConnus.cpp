@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +130,44 @@ INSTANTIATE_TEST_SUITE_P(
                          std::nullopt},
         TypeCasDocuments{"DossierPersonnelRelatif", std::nullopt, "h", std::nullopt}),
     [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+
+// What stands at user-dirs.dirs comes from the user's environment: none of
+// these may hang the reader or fill its memory, and none gives a folder.
+enum class TypeHostile : std::uint8_t { hTube, hZeros, hGeant, hDossier };
+
+class UserDirsHostile : public testing::TestWithParam<TypeHostile> {};
+
+TEST_P(UserDirsHostile, DonneLeDossierPersonnelSansAttendre) {
+  const tests::TDossierTemporaire dossier;
+  const TVariable xdg("XDG_CONFIG_HOME", dossier.Chemin().string());
+  const TVariable personnel("HOME", "/h");
+  const auto fichier = dossier.Chemin() / "user-dirs.dirs";
+  switch (GetParam()) {
+    case TypeHostile::hTube:
+      ASSERT_EQ(::mkfifo(fichier.c_str(), 0600), 0);
+      break;
+    case TypeHostile::hZeros:
+      std::filesystem::create_symlink("/dev/zero", fichier);
+      break;
+    case TypeHostile::hGeant: {
+      // A valid line, then more than any such file holds.
+      std::ofstream sortie(fichier, std::ios::binary);
+      sortie << "XDG_DOCUMENTS_DIR=\"/geant\"\n" << std::string(1 << 20, '#') << "\n";
+      break;
+    }
+    case TypeHostile::hDossier:
+      std::filesystem::create_directory(fichier);
+      break;
+  }
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(DossierDocuments(), u"/h/Documents") << "what is not a small regular file is ignored";
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2))
+      << "the read waited on what is not a regular file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, UserDirsHostile,
+                         testing::Values(TypeHostile::hTube, TypeHostile::hZeros,
+                                         TypeHostile::hGeant, TypeHostile::hDossier));
 
 TEST(DossierTemporaire, LeRepliEstTmp) { EXPECT_EQ(DossierTemporaireParDefaut(), u"/tmp"); }
 

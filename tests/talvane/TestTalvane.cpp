@@ -6,6 +6,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -133,6 +135,29 @@ TEST_F(Talvane, BaseAvecSeparateurFinalEtNomNonAscii) {
   const TypeResultat resultat = Lancer();
   EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "Données été/Microsoft/Spelling/", Cree));
   EXPECT_TRUE(fs::is_directory(Racine() / "Données été/Microsoft/Spelling"));
+}
+
+// As "mkdir -p" does, the parents made on the way stay usable by their owner
+// under a umask that takes the owner's write right away.
+TEST_F(Talvane, CreeLeDossierSousUnMasqueStrict) {
+  FLancement.Masque = 0277;
+  const fs::path cible = Racine() / "cfg/Microsoft/Spelling/";
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(cible, Cree)) << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_TRUE(fs::is_directory(cible));
+}
+
+// The folder is made one level inside the other, so a base longer than the
+// system's limit for whole paths is no obstacle.
+TEST_F(Talvane, CreeLeDossierSousUneBasePlusLongueQuePathMax) {
+  fs::path base = Racine() / "cfg";
+  const std::string niveau(200, 'n');
+  while (base.string().size() <= PATH_MAX) base /= niveau;
+  Configuration(base);
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(base / "Microsoft/Spelling/", Cree)) << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0);
 }
 
 struct TypeObstacle {

@@ -52,6 +52,9 @@ std::vector<std::u16string> CheminCle(std::u16string_view AChemin) {
         Formater(u"Chemin de clé du registre invalide : « %0:s » a un nom vide entre deux « \\ ».",
                  {AChemin}));
   }
+  if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
+    throw EArgumentInvalide(Formater(u"Chemin de clé du registre invalide : %0:s.", {depassement}));
+  }
   return std::move(*noms);
 }
 
@@ -75,9 +78,9 @@ std::u16string TexteChemin(const std::vector<std::u16string>& AChemin) {
 
 // ---- Files ----
 
-// A hive is a few keys of settings; far past that, it is a damaged one, which
-// would only cost memory to read.
-constexpr std::size_t TailleMaxRuche = 8 << 20;
+// A hive holds settings, a few kilobytes; far past that, it is a damaged one,
+// which would only cost memory to read.
+constexpr std::size_t TailleMaxRuche = 4 << 20;
 
 // The hive's text; nothing when it has no file (AErreur zero) or when it
 // cannot be read (AErreur says why). A file too long to be a hive is a corrupt
@@ -146,7 +149,12 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
   if (erreur != 0) EchouerEcriture(lieu, u"lecture", erreur);
   TCleRuche racine = texte ? AnalyserRuche(*texte, lieu.Fichier) : TCleRuche{};
   if (AChangement(racine)) {
-    RemplacerFichier(lieu, TexteRuche(racine));
+    // Written beyond the limits, the hive would read back as a damaged one.
+    const std::string nouveau = TexteRuche(racine);
+    if (nouveau.size() > TailleMaxRuche || NombreCles(racine) > NombreMaxCles) {
+      EchouerEcriture(lieu, u"taille de la ruche", EFBIG);
+    }
+    RemplacerFichier(lieu, nouveau);
   }
   return racine;
 }
@@ -175,10 +183,9 @@ struct TCleRegistre::TypeEtat {
 
   // The key as it is in the hive just read.
   void Prendre(const TCleRuche& ACle) {
-    Instantane = TCleRuche{ACle.Nom, ACle.Valeurs, {}};
-    for (const TCleRuche& sousCle : ACle.SousCles) {
-      Instantane.SousCles.push_back(TCleRuche{sousCle.Nom, {}, {}});
-    }
+    Instantane = TCleRuche(ACle.Nom);
+    Instantane.Valeurs = ACle.Valeurs;
+    for (const TCleRuche& sousCle : ACle.SousCles) Instantane.SousCles.emplace_back(sousCle.Nom);
   }
 };
 
@@ -210,9 +217,9 @@ std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
 TCleRegistre TCleRegistre::OuvrirOuCreer(TypeRacineRegistre ARacine, std::u16string_view AChemin) {
   auto chemin = CheminCle(AChemin);
   const TCleRuche racine = ModifierRuche(ARacine, [&chemin](TCleRuche& ARuche) {
-    bool cree = false;
-    TrouverOuCreerCle(ARuche, chemin, cree);
-    return cree;
+    std::size_t crees = 0;
+    TrouverOuCreerCle(ARuche, chemin, crees);
+    return crees > 0;
   });
   auto etat = std::make_unique<TypeEtat>(TypeEtat{ARacine, std::move(chemin), true, {}});
   etat->Prendre(*TrouverCle(racine, etat->Chemin));
@@ -244,10 +251,14 @@ void TCleRegistre::EcrireValeur(std::u16string_view ANom, const TValeurRegistre&
     throw EArgumentInvalide(
         Formater(u"Type de valeur du registre inconnu (%0:d).", {static_cast<int>(AValeur.Type)}));
   }
+  if (ANom.size() > LongueurMaxNomValeur) {
+    throw EArgumentInvalide(Formater(u"Nom de valeur du registre de plus de %0:d caractères.",
+                                     {static_cast<long long>(LongueurMaxNomValeur)}));
+  }
   const TCleRuche racine = ModifierRuche(FEtat->Racine, [&](TCleRuche& ARuche) {
-    bool cree = false;
-    const bool change = TrouverOuCreerCle(ARuche, FEtat->Chemin, cree).Ecrire(ANom, AValeur);
-    return cree || change;
+    std::size_t crees = 0;
+    const bool change = TrouverOuCreerCle(ARuche, FEtat->Chemin, crees).Ecrire(ANom, AValeur);
+    return crees > 0 || change;
   });
   FEtat->Prendre(*TrouverCle(racine, FEtat->Chemin));
 }

@@ -365,6 +365,25 @@ TEST_F(Registre, UneCleOuverteEnLectureRefuseLesEcritures) {
   EXPECT_EQ(cle->LireValeur(u"v"), Entier(1));
 }
 
+// What the registry itself refuses is refused before the hive is touched, so
+// that no write makes a hive that would read back as a damaged one.
+TEST_F(Registre, LesLimitesDuRegistreSontRefuseesSansToucherLaRuche) {
+  TCleRegistre cle = TCleRegistre::OuvrirOuCreer(Utilisateur, u"Software");
+  const std::string avant = Lire(Ruche());
+  std::u16string profond = u"k";
+  for (int i = 1; i < 513; ++i) profond += u"\\k";
+  const std::u16string nomLong(256, u'n');
+  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, profond), EArgumentInvalide) << "513 levels";
+  EXPECT_THROW(TCleRegistre::Ouvrir(Utilisateur, profond), EArgumentInvalide) << "513 levels";
+  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, nomLong), EArgumentInvalide)
+      << "a key name of 256 units";
+  EXPECT_THROW(cle.EcrireValeur(std::u16string(16384, u'v'), Entier(1)), EArgumentInvalide)
+      << "a value name of 16,384 units";
+  EXPECT_EQ(Lire(Ruche()), avant) << "a refused change reached the hive";
+  cle.EcrireValeur(std::u16string(16383, u'v'), Entier(1));
+  EXPECT_EQ(cle.LireValeur(std::u16string(16383, u'V')), Entier(1)) << "the longest value name";
+}
+
 // A hive the system will not read is not an absent one.
 TEST_F(Registre, UneRucheQuiNePeutEtreLueNEstPasPrisePourAbsente) {
   fs::create_directories(Ruche());

@@ -114,6 +114,21 @@ TEST_F(Talvane, UneRucheInaccessibleNEmpechePasLOutil) {
   EXPECT_EQ(resultat.CodeSortie, 0);
 }
 
+// A machine hive that another account or a damaged disk made: the overrides
+// are neither read nor written, and the tool does its work all the same.
+TEST_F(Talvane, UneRucheHostileNEmpechePasLOutil) {
+  std::string profonde = "kvr 1\n[\"k";
+  for (int i = 0; i < 1000000; ++i) profonde += "\\\\k";
+  profonde += "\"]\n";
+  fs::create_directories(Racine() / "machine");
+  std::ofstream(Racine() / "machine/registre.kvr", std::ios::binary) << profonde;
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "cfg/Microsoft/Spelling/", Cree))
+      << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0) << "a key a million levels deep stopped the tool";
+  EXPECT_EQ(Lire(Racine() / "machine/registre.kvr"), profonde) << "a damaged hive was replaced";
+}
+
 TEST_F(Talvane, DossierDejaPresent) {
   const fs::path cible = Racine() / "cfg/Microsoft/Spelling/";
   fs::create_directories(cible);

@@ -68,8 +68,13 @@ std::u16string NomSurchargeInstallation() {
 void EnregistrerSurcharges(ISurchargeRepertoiresWindows& ASurcharges) {
   std::optional<pf::TCleRegistre> cle = OuvrirEnEcriture();
   if (!cle) return;
-  for (const std::u16string& nom : ASurcharges.GetNomsSurcharges()) {
-    cle->EcrireValeur(nom, {pf::TypeValeurRegistre::tvChaine, ASurcharges.GetSurcharge(nom), 0});
+  try {
+    for (const std::u16string& nom : ASurcharges.GetNomsSurcharges()) {
+      cle->EcrireValeur(nom, {pf::TypeValeurRegistre::tvChaine, ASurcharges.GetSurcharge(nom), 0});
+    }
+  } catch (const pf::EVerrouRegistre&) {
+    // Another writer kept the hive too long: the key cannot be opened for
+    // writing now, which is silence, as when it cannot be opened at all.
   }
 }
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "commun/Format.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr std::u16string_view NomFichierRuche = u"registre.kvr";
 constexpr std::u16string_view SuffixeVerrou = u".verrou";
 constexpr std::u16string_view SuffixeTemporaire = u".tmp";
+// How long a writer waits for another one; far longer than a change takes.
+constexpr std::chrono::seconds AttenteMaxVerrou{5};
 
 // Where one hive's files are, as the system calls take them.
 struct TypeEmplacement {
@@ -106,16 +110,51 @@ std::optional<std::string> LireRuche(const TypeEmplacement& ALieu, int& AErreur)
                {ALieu.Fichier, AEtape, MessageErreurSysteme(ACode)}));
 }
 
-// Held until the object goes: closing the descriptor lets the lock go.
+// Zero when this account may replace the hive: a rename in its folder, of a
+// file that keeps its own rights. Otherwise the reason.
+int EcritureImpossible(const TypeEmplacement& ALieu) {
+  const std::string dossier = *CheminSysteme(ALieu.Dossier);
+  const std::string fichier = *CheminSysteme(ALieu.Fichier);
+  if (::faccessat(AT_FDCWD, dossier.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (::faccessat(AT_FDCWD, fichier.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return errno;
+  }
+  return 0;
+}
+
+// Only the accounts that may write the hive may open its lock file, so no
+// other account can hold the lock and keep the writers waiting.
+mode_t DroitsVerrou(mode_t ADroitsRuche) {
+  const mode_t ecriture = ADroitsRuche & 0222;
+  return ecriture | (ecriture << 1);
+}
+
+// Held until the object goes: closing the descriptor lets the lock go. A
+// writer that holds it longer than AttenteMaxVerrou is taken for stuck: the
+// change is given up rather than the program kept waiting.
 TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
+  const mode_t droits = DroitsVerrou(ALieu.Droits);
   TDescripteur verrou(::open(ALieu.VerrouSysteme.c_str(),
-                             O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, ALieu.Droits));
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, droits));
   if (!verrou.Valide()) EchouerEcriture(ALieu, u"ouverture du verrou", errno);
-  int resultat;
-  do {
-    resultat = ::flock(verrou.Valeur(), LOCK_EX);
-  } while (resultat != 0 && errno == EINTR);
-  if (resultat != 0) EchouerEcriture(ALieu, u"verrouillage", errno);
+  // A lock file made readable to all by an older writer is closed to them now.
+  struct stat etat {};
+  if (::fstat(verrou.Valeur(), &etat) == 0 && etat.st_uid == ::geteuid() &&
+      (etat.st_mode & 07777) != droits) {
+    ::fchmod(verrou.Valeur(), droits);
+  }
+  const auto limite = std::chrono::steady_clock::now() + AttenteMaxVerrou;
+  while (::flock(verrou.Valeur(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) EchouerEcriture(ALieu, u"verrouillage", errno);
+    if (std::chrono::steady_clock::now() >= limite) {
+      throw EVerrouRegistre(Formater(
+          u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
+          u"modifie depuis plus de %1:d secondes.",
+          {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return verrou;
 }
 
@@ -128,9 +167,21 @@ void RemplacerFichier(const TypeEmplacement& ALieu, std::string_view ATexte) {
   if (!issue.Reussie()) EchouerEcriture(ALieu, issue.Etape, issue.Code);
 }
 
-// Applies AChangement to the hive as it is on disk, under the lock, and puts
-// the result in place when AChangement says that it changed something. Gives
-// the hive as it is afterwards.
+// The hive as it is on disk, read without the lock: it is only ever replaced
+// whole, so this is the old file or the new one. An empty hive when it has no
+// file.
+TCleRuche LireRucheEcriture(const TypeEmplacement& ALieu) {
+  int erreur = 0;
+  const std::optional<std::string> texte = LireRuche(ALieu, erreur);
+  if (erreur != 0) EchouerEcriture(ALieu, u"lecture", erreur);
+  return texte ? AnalyserRuche(*texte, ALieu.Fichier) : TCleRuche{};
+}
+
+// Applies AChangement to the hive as it is on disk and gives the hive as it is
+// afterwards. When AChangement changes nothing in the hive read without the
+// lock, nothing is written and no lock is taken; otherwise it is applied again,
+// under the lock, to the hive read afresh, and the result is put in place.
+// Either way, an account that may not write the hive is refused.
 TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
                         const std::function<bool(TCleRuche&)>& AChangement) {
   const TypeEmplacement lieu = Emplacement(ARacine);
@@ -140,14 +191,19 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
         u"(variable KV_REGISTRE_UTILISATEUR ou KV_REGISTRE_MACHINE qui n'est pas de l'UTF-8, "
         u"ou dossier personnel inconnu).");
   }
+  TCleRuche racine = LireRucheEcriture(lieu);
+  if (!AChangement(racine)) {
+    const int erreur = EcritureImpossible(lieu);
+    if (erreur == 0) return racine;
+    // A hive without a folder yet: the folder is made below, then checked.
+    if (erreur != ENOENT) EchouerEcriture(lieu, u"accès en écriture", erreur);
+  }
   if (const TypeIssueFichier issue = CreerDossierEtParents(lieu.Dossier); !issue.Reussie()) {
     EchouerEcriture(lieu, issue.Etape, issue.Code);
   }
+  if (const int erreur = EcritureImpossible(lieu)) EchouerEcriture(lieu, u"accès en écriture", erreur);
   const TDescripteur verrou = Verrouiller(lieu);
-  int erreur = 0;
-  const std::optional<std::string> texte = LireRuche(lieu, erreur);
-  if (erreur != 0) EchouerEcriture(lieu, u"lecture", erreur);
-  TCleRuche racine = texte ? AnalyserRuche(*texte, lieu.Fichier) : TCleRuche{};
+  racine = LireRucheEcriture(lieu);
   if (AChangement(racine)) {
     // Written beyond the limits, the hive would read back as a damaged one.
     const std::string nouveau = TexteRuche(racine);

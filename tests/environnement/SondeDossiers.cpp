@@ -4,6 +4,8 @@
 // files, not from the parent's memory. One command a run:
 //   dossier <root> <level> <options> <sub-folder>   GetDossier's answer
 //   surcharges                                      what LireSurcharges reads
+//   enregistrer <nom> <dossier>                     EnregistrerSurcharges of one
+//       override, then "enregistré"
 //   ecriture-limitee <bytes>                        saves a large parameter
 //       document with the file size limited to <bytes>
 // A framework exception is printed as "<class>: <message>" and ends with exit
@@ -50,6 +52,15 @@ int Surcharges() {
   return 0;
 }
 
+int Enregistrer(char** AArguments) {
+  const auto surcharges = Nouveau<TSurchargeRepertoireWindows>();
+  surcharges->AjouterSurcharge(plateforme::DepuisUtf8(AArguments[0]),
+                               plateforme::DepuisUtf8(AArguments[1]));
+  EnregistrerSurcharges(*surcharges);
+  Ecrire(u"enregistré");
+  return 0;
+}
+
 // A failed write must leave the document that was there.
 int EcritureLimitee(const char* ALimite) {
   const auto persistance = Nouveau<TPersistanceParametresXml>(
@@ -68,6 +79,7 @@ int Executer(int ANombre, char** AArguments) {
   const std::string commande = ANombre > 1 ? AArguments[1] : "";
   if (commande == "dossier" && ANombre >= 6) return Dossier(AArguments + 2);
   if (commande == "surcharges") return Surcharges();
+  if (commande == "enregistrer" && ANombre >= 4) return Enregistrer(AArguments + 2);
   if (commande == "ecriture-limitee" && ANombre >= 3) return EcritureLimitee(AArguments[2]);
   std::cerr << "commande inconnue\n";
   return 2;

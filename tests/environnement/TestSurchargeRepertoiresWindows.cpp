@@ -207,6 +207,25 @@ TEST_F(SurchargesRegistre, UnCompteQuiNePeutEcrireLaRucheEnregistreEnSilence) {
   EXPECT_EQ(lire(), avant);
 }
 
+// A failure that is not one of the framework's, here memory running out while
+// a large value is read, is forgiven like any other: both folders stay empty
+// and nothing escapes. Run in a fresh process whose address space is limited.
+TEST_F(SurchargesRegistre, LaLecturePardonneAussiLesEchecsHorsCadriciel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  Stocker(SurchargeDocuments, Chaine(std::u16string(3500000, u'd')));
+  tests::TypeLancement lancement;
+  lancement.Executable = SONDE_DOSSIERS;
+  lancement.Arguments = {"surcharges-memoire-limitee", std::to_string(8 << 20)};
+  const tests::TypeResultat resultat = tests::Lancer(lancement);
+  EXPECT_EQ(resultat.CodeSortie, 0) << "a failure escaped the forgiving read: " << resultat.Sortie
+                                    << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, "communes=\ndocuments=\n")
+      << "the value was read: memory did not run out";
+#endif
+}
+
 // What one process persists, a fresh one reads from the hive. The probe is
 // built beside this program, so it has the same installation name.
 TEST_F(SurchargesRegistre, UnAutreProcessusLitCeQuiAEteEnregistre) {

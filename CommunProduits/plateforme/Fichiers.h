@@ -82,8 +82,9 @@ TypeIssueFichier RenommerFichier(std::u16string_view AAncien, std::u16string_vie
 // umask. The temporary file is ATemporaire when given, for a caller whose lock
 // keeps other writers away (a file left there by a writer that died is
 // replaced); otherwise a new name beside AChemin, so that writers that do not
-// lock never share one. On failure the temporary file is removed and the old
-// file is as it was.
+// lock never share one, holding the writer's process number: the files that
+// writers of AChemin killed before their rename left behind are removed then.
+// On failure the temporary file is removed and the old file is as it was.
 TypeIssueFichier EcrireFichierAtomique(std::u16string_view AChemin, std::string_view AContenu,
                                        std::uint32_t ADroitsNouveau = 0666,
                                        std::u16string_view ATemporaire = {});

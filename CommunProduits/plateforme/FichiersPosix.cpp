@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,15 +146,67 @@ int EcrireTout(int ADescripteur, std::string_view ADonnees) {
   return 0;
 }
 
+// The folder part of a path, for flushing and searching it: "." for a bare name.
+std::string DossierDe(const std::string& AFichier) {
+  const std::size_t barre = AFichier.rfind('/');
+  if (barre == std::string::npos) return ".";
+  return barre == 0 ? "/" : AFichier.substr(0, barre);
+}
+
+constexpr std::string_view MarqueTemporaire = ".tmp-";
+
 // A name beside AFichier that no other writer of this machine picks at the same
-// time: the process, a counter and the clock.
+// time: the process, a counter and the clock. The process comes first, so that
+// a file left by a writer that died can be told by its name (RestesDe).
 std::string NomTemporaire(const std::string& AFichier) {
   static std::atomic<unsigned> compteur{0};
   timespec maintenant{};
   ::clock_gettime(CLOCK_REALTIME, &maintenant);
-  return AFichier + ".tmp-" + std::to_string(::getpid()) + "-" +
+  return AFichier + std::string(MarqueTemporaire) + std::to_string(::getpid()) + "-" +
          std::to_string(compteur.fetch_add(1, std::memory_order_relaxed)) + "-" +
          std::to_string(maintenant.tv_nsec);
+}
+
+// The writer named by a temporary file of ABase ("<ABase>.tmp-<process>-..."),
+// or 0 when ANom is not one.
+pid_t EcrivainDe(std::string_view ANom, std::string_view ABase) {
+  if (ANom.substr(0, ABase.size()) != ABase) return 0;
+  ANom.remove_prefix(ABase.size());
+  if (ANom.substr(0, MarqueTemporaire.size()) != MarqueTemporaire) return 0;
+  ANom.remove_prefix(MarqueTemporaire.size());
+  long long processus = 0;
+  std::size_t chiffres = 0;
+  for (; chiffres < ANom.size() && chiffres < 10 && ANom[chiffres] >= '0' && ANom[chiffres] <= '9';
+       ++chiffres) {
+    processus = processus * 10 + (ANom[chiffres] - '0');
+  }
+  if (chiffres == 0 || chiffres == ANom.size() || ANom[chiffres] != '-') return 0;
+  return processus > 0 && processus <= INT32_MAX ? static_cast<pid_t>(processus) : 0;
+}
+
+// Removes the temporary files of AFichier whose writer is no longer running:
+// a writer killed between writing its file and the rename leaves it behind,
+// under a name nobody else will ever pick. The files of a running writer, and
+// any other file, are left alone.
+void SupprimerRestes(const std::string& AFichier) {
+  const std::size_t barre = AFichier.rfind('/');
+  const std::string base = barre == std::string::npos ? AFichier : AFichier.substr(barre + 1);
+  const TDescripteur lecture(
+      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lecture.Valide()) return;
+  DIR* dossier = ::fdopendir(::dup(lecture.Valeur()));
+  if (dossier == nullptr) return;
+  while (const dirent* entree = ::readdir(dossier)) {
+    const pid_t ecrivain = EcrivainDe(entree->d_name, base);
+    if (ecrivain == 0 || ecrivain == ::getpid()) continue;
+    struct stat etat {};
+    if (::kill(ecrivain, 0) != 0 && errno == ESRCH &&
+        ::fstatat(lecture.Valeur(), entree->d_name, &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(etat.st_mode)) {
+      ::unlinkat(lecture.Valeur(), entree->d_name, 0);
+    }
+  }
+  ::closedir(dossier);
 }
 
 // The new temporary file, open for writing; -1 with errno on failure.
@@ -171,13 +225,6 @@ int CreerTemporaire(const std::string& AFichier, const std::string& ADonne, std:
     if (descripteur >= 0 || errno != EEXIST) return descripteur;
   }
   return -1;
-}
-
-// The folder part of a path, for flushing it: "." for a bare name.
-std::string DossierDe(const std::string& AFichier) {
-  const std::size_t barre = AFichier.rfind('/');
-  if (barre == std::string::npos) return ".";
-  return barre == 0 ? "/" : AFichier.substr(0, barre);
 }
 
 TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATemporaire,
@@ -306,6 +353,7 @@ TypeIssueFichier EcrireFichierAtomique(std::u16string_view AChemin, std::string_
   const auto fichier = CheminSysteme(AChemin);
   const auto temporaireDonne = CheminSysteme(ATemporaire);
   if (!fichier || fichier->empty() || !temporaireDonne) return {EINVAL, u"nom du fichier"};
+  if (temporaireDonne->empty()) SupprimerRestes(*fichier);
   std::string temporaire;
   const int descripteur = CreerTemporaire(*fichier, *temporaireDonne, ADroitsNouveau, temporaire);
   if (descripteur < 0) return {errno, u"création du fichier temporaire"};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -210,6 +212,26 @@ TEST_F(EcritureAtomique, UnTemporaireNommeEstRemplace) {
   EXPECT_TRUE(EcrireFichierAtomique(Chemin("f"), "neuf", 0666, Chemin("f.tmp")).Reussie());
   EXPECT_EQ(Lire("f"), "neuf");
   EXPECT_EQ(Entrees(), std::set<std::string>{"f"});
+}
+
+// A writer killed between its temporary file and the rename leaves the file
+// behind; the next save of the same file removes it, and only it.
+TEST_F(EcritureAtomique, LesRestesDesEcrivainsMortsPartentALaSauvegardeSuivante) {
+  const pid_t mort = ::fork();
+  ASSERT_GE(mort, 0);
+  if (mort == 0) ::_exit(0);
+  ::waitpid(mort, nullptr, 0);
+  const std::string deMort = "f.tmp-" + std::to_string(mort) + "-0-1";
+  const std::string deVivant = "f.tmp-" + std::to_string(::getppid()) + "-0-1";
+  const std::string autreFichier = "g.tmp-" + std::to_string(mort) + "-0-1";
+  const std::string sansNumero = "f.tmp-x-0-1";
+  for (const std::string& nom : {deMort, deVivant, autreFichier, sansNumero}) {
+    std::ofstream(FDossier.Chemin() / nom) << "reste";
+  }
+  EXPECT_TRUE(EcrireFichierAtomique(Chemin("f"), "neuf", 0666).Reussie());
+  EXPECT_EQ(Lire("f"), "neuf");
+  EXPECT_EQ(Entrees(), (std::set<std::string>{"f", deVivant, autreFichier, sansNumero}))
+      << "only the dead writer's file of this one may go";
 }
 
 TEST_F(EcritureAtomique, UnEchecLaisseLAncienContenuEtDitLEtape) {

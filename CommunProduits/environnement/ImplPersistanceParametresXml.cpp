@@ -1,5 +1,6 @@
 #include "environnement/ImplPersistanceParametresXml.h"
 
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <sstream>
@@ -9,7 +10,6 @@
 #include "commun/Format.h"
 #include "environnement/ImplDossierSpecial.h"
 #include "plateforme/ErreurSysteme.h"
-#include "plateforme/FichierBinaire.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Texte.h"
 
@@ -21,6 +21,33 @@ namespace pf = plateforme;
 using TypeNoms = std::vector<std::string>;
 
 constexpr char ElementVersion[] = "TypeVersion";
+
+// Settings nest a few levels; a document far deeper is a damaged one, and
+// saving it would cost indentation at every level of every line.
+constexpr std::size_t ProfondeurMax = 256;
+// Far above what settings need, so that a document is read in bounded memory.
+constexpr std::size_t TailleMax = 8 << 20;
+
+// True when an element of the tree under ARacine lies more than AMax levels
+// below it (ARacine's children being level 1), found without recursion.
+bool PlusProfondQue(pugi::xml_node ARacine, std::size_t AMax) {
+  std::size_t profondeur = 1;
+  pugi::xml_node noeud = ARacine.first_child();
+  while (noeud && noeud != ARacine) {
+    if (profondeur > AMax && noeud.type() == pugi::node_element) return true;
+    if (noeud.first_child()) {
+      noeud = noeud.first_child();
+      ++profondeur;
+      continue;
+    }
+    while (noeud != ARacine && !noeud.next_sibling()) {
+      noeud = noeud.parent();
+      --profondeur;
+    }
+    if (noeud != ARacine) noeud = noeud.next_sibling();
+  }
+  return false;
+}
 
 std::string EnUtf8(std::u16string_view ATexte) { return pf::VersUtf8(ATexte); }
 
@@ -53,6 +80,11 @@ TypeNoms NomsDuChemin(std::u16string_view ANom) {
       throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres invalide : « %0:s ».", {ANom}));
     }
     noms.push_back(EnUtf8(nom));
+    // Below the root, the node would make a document too deep to be read back.
+    if (noms.size() >= ProfondeurMax) {
+      throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres de plus de %0:d niveaux.",
+                                       {static_cast<long long>(ProfondeurMax - 1)}));
+    }
     if (fin == ANom.size()) return noms;
     debut = fin + 1;
   }
@@ -95,23 +127,6 @@ std::optional<TypeVersion> VersionDocument(const pugi::xml_document& ADocument) 
   }
 }
 
-std::optional<std::string> LireOctets(const std::u16string& ANatif, int& ACode) {
-  pf::TFichierBinaire fichier;
-  if (!fichier.Ouvrir(ANatif, pf::TypeOuvertureFichier::ofLecture)) {
-    ACode = pf::DerniereErreurSysteme();
-    return std::nullopt;
-  }
-  const std::int64_t taille = fichier.Taille();
-  std::string octets(taille > 0 ? static_cast<std::size_t>(taille) : 0, '\0');
-  const std::int64_t lus = taille < 0 ? -1 : fichier.LireA(0, octets.data(), octets.size());
-  if (lus < 0) {
-    ACode = pf::DerniereErreurSysteme();
-    return std::nullopt;
-  }
-  octets.resize(static_cast<std::size_t>(lus));
-  return octets;
-}
-
 }  // namespace
 
 TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
@@ -150,20 +165,24 @@ void TPersistanceParametresXml::NouveauDocument() {
 
 void TPersistanceParametresXml::LireFichier() {
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (!pf::CheminExiste(natif)) {
+  const pf::TypeLectureFichier lecture = pf::LireFichier(natif, TailleMax);
+  // A file too large to be a parameter document is a damaged one.
+  const bool tropGrand = lecture.Present && lecture.Issue.Code == EFBIG;
+  if (!lecture.Issue.Reussie() && !tropGrand) {
+    throw ELectureParametres(Formater(u"Impossible de lire les paramètres « %0:s » : %1:s.",
+                                      {natif, pf::MessageErreurSysteme(lecture.Issue.Code)}));
+  }
+  if (!lecture.Present) {
     NouveauDocument();
     FCorrompu = false;
     return;
   }
-  int code = 0;
-  const std::optional<std::string> octets = LireOctets(natif, code);
-  if (!octets) {
-    throw ELectureParametres(Formater(u"Impossible de lire les paramètres « %0:s » : %1:s.",
-                                      {natif, pf::MessageErreurSysteme(code)}));
-  }
   pugi::xml_document lu;
   std::optional<TypeVersion> version;
-  if (lu.load_buffer(octets->data(), octets->size(), pugi::parse_default, pugi::encoding_auto)) {
+  if (!tropGrand &&
+      lu.load_buffer(lecture.Contenu.data(), lecture.Contenu.size(), pugi::parse_default,
+                     pugi::encoding_auto) &&
+      !PlusProfondQue(lu, ProfondeurMax)) {
     version = VersionDocument(lu);
   }
   FCorrompu = !version;
@@ -178,6 +197,12 @@ void TPersistanceParametresXml::LireFichier() {
 bool TPersistanceParametresXml::EcrireFichier() {
   if (FCorrompu) return false;
   if (!GetNodeRoot()) NouveauDocument();
+  if (PlusProfondQue(FDocument, ProfondeurMax)) {
+    throw EEcritureParametres(
+        Formater(u"Impossible d'enregistrer les paramètres « %0:s » : le document a plus de %1:d "
+                 u"niveaux.",
+                 {pf::CheminNatif(FFichier), static_cast<long long>(ProfondeurMax)}));
+  }
   FVersion.SerialiserDansXml(GetNodeRoot());
   FVersionDocument = FVersion;
   FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commun/Format.h"
+#include "environnement/DocumentParametres.h"
 #include "environnement/ImplDossierSpecial.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Fichiers.h"
@@ -21,33 +21,6 @@ namespace pf = plateforme;
 using TypeNoms = std::vector<std::string>;
 
 constexpr char ElementVersion[] = "TypeVersion";
-
-// Settings nest a few levels; a document far deeper is a damaged one, and
-// saving it would cost indentation at every level of every line.
-constexpr std::size_t ProfondeurMax = 256;
-// Far above what settings need, so that a document is read in bounded memory.
-constexpr std::size_t TailleMax = 8 << 20;
-
-// True when an element of the tree under ARacine lies more than AMax levels
-// below it (ARacine's children being level 1), found without recursion.
-bool PlusProfondQue(pugi::xml_node ARacine, std::size_t AMax) {
-  std::size_t profondeur = 1;
-  pugi::xml_node noeud = ARacine.first_child();
-  while (noeud && noeud != ARacine) {
-    if (profondeur > AMax && noeud.type() == pugi::node_element) return true;
-    if (noeud.first_child()) {
-      noeud = noeud.first_child();
-      ++profondeur;
-      continue;
-    }
-    while (noeud != ARacine && !noeud.next_sibling()) {
-      noeud = noeud.parent();
-      --profondeur;
-    }
-    if (noeud != ARacine) noeud = noeud.next_sibling();
-  }
-  return false;
-}
 
 std::string EnUtf8(std::u16string_view ATexte) { return pf::VersUtf8(ATexte); }
 
@@ -81,9 +54,9 @@ TypeNoms NomsDuChemin(std::u16string_view ANom) {
     }
     noms.push_back(EnUtf8(nom));
     // Below the root, the node would make a document too deep to be read back.
-    if (noms.size() >= ProfondeurMax) {
+    if (noms.size() >= ProfondeurMaxParametres) {
       throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres de plus de %0:d niveaux.",
-                                       {static_cast<long long>(ProfondeurMax - 1)}));
+                                       {static_cast<long long>(ProfondeurMaxParametres - 1)}));
     }
     if (fin == ANom.size()) return noms;
     debut = fin + 1;
@@ -110,23 +83,6 @@ void Vider(pugi::xml_node ANoeud) {
   }
 }
 
-bool EstRacineParametres(const pugi::xml_document& ADocument) {
-  return std::string_view(ADocument.document_element().name()) ==
-         EnUtf8(TPersistanceParametresXml::NomRacine);
-}
-
-// The version of a parameter document; nothing when it is not one.
-std::optional<TypeVersion> VersionDocument(const pugi::xml_document& ADocument) {
-  if (!EstRacineParametres(ADocument)) return std::nullopt;
-  try {
-    TypeVersion version;
-    version.DeserialiserDepuisXml(ADocument.document_element());
-    return version;
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
@@ -148,7 +104,7 @@ TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
     const std::string texte = EnUtf8(AModele);
     if (!FModele.load_buffer(texte.data(), texte.size(), pugi::parse_default,
                              pugi::encoding_utf8) ||
-        !VersionDocument(FModele)) {
+        !VersionDocumentParametres(FModele)) {
       throw EArgumentInvalide(u"Le modèle de paramètres n'est pas un document de paramètres.");
     }
   }
@@ -165,7 +121,7 @@ void TPersistanceParametresXml::NouveauDocument() {
 
 void TPersistanceParametresXml::LireFichier() {
   const std::u16string natif = pf::CheminNatif(FFichier);
-  const pf::TypeLectureFichier lecture = pf::LireFichier(natif, TailleMax);
+  const pf::TypeLectureFichier lecture = pf::LireFichier(natif, TailleMaxParametres);
   // A file too large to be a parameter document is a damaged one.
   const bool tropGrand = lecture.Present && lecture.Issue.Code == EFBIG;
   if (!lecture.Issue.Reussie() && !tropGrand) {
@@ -179,12 +135,7 @@ void TPersistanceParametresXml::LireFichier() {
   }
   pugi::xml_document lu;
   std::optional<TypeVersion> version;
-  if (!tropGrand &&
-      lu.load_buffer(lecture.Contenu.data(), lecture.Contenu.size(), pugi::parse_default,
-                     pugi::encoding_auto) &&
-      !PlusProfondQue(lu, ProfondeurMax)) {
-    version = VersionDocument(lu);
-  }
+  if (!tropGrand) version = LireDocumentParametres(lecture.Contenu, lu);
   FCorrompu = !version;
   if (FCorrompu) {
     NouveauDocument();
@@ -197,19 +148,18 @@ void TPersistanceParametresXml::LireFichier() {
 bool TPersistanceParametresXml::EcrireFichier() {
   if (FCorrompu) return false;
   if (!GetNodeRoot()) NouveauDocument();
-  if (PlusProfondQue(FDocument, ProfondeurMax)) {
+  if (PlusProfondQue(FDocument, ProfondeurMaxParametres)) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » : le document a plus de %1:d "
                  u"niveaux.",
-                 {pf::CheminNatif(FFichier), static_cast<long long>(ProfondeurMax)}));
+                 {pf::CheminNatif(FFichier), static_cast<long long>(ProfondeurMaxParametres)}));
   }
   FVersion.SerialiserDansXml(GetNodeRoot());
   FVersionDocument = FVersion;
   FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
-  std::ostringstream texte;
-  FDocument.save(texte, "  ", pugi::format_default, pugi::encoding_utf8);
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (const auto issue = pf::EcrireFichierAtomique(natif, texte.str()); !issue.Reussie()) {
+  if (const auto issue = pf::EcrireFichierAtomique(natif, TexteDocumentParametres(FDocument));
+      !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
                  {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));

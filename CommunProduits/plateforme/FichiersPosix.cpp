@@ -82,6 +82,19 @@ int RendreUtilisable(int AParent, const std::string& ANom) {
   return ::fchmodat(AParent, ANom.c_str(), (etat.st_mode & 07777) | S_IRWXU, 0) == 0 ? 0 : errno;
 }
 
+// Makes the folder ANom inside AParent; a directory that is there, or
+// appears, counts as made. What is in the way is the reason given.
+TypeIssueFichier CreerNiveau(int AParent, const std::string& ANom) {
+  if (::mkdirat(AParent, ANom.c_str(), 0777) == 0) return {};
+  const int erreur = errno;
+  struct stat etat {};
+  if (erreur == EEXIST && ::fstatat(AParent, ANom.c_str(), &etat, 0) == 0 &&
+      S_ISDIR(etat.st_mode)) {
+    return {};
+  }
+  return {erreur, u"création du dossier"};
+}
+
 // The folder ANom inside AParent, made when it is missing.
 TDescripteur OuvrirOuCreerNiveau(int AParent, const std::string& ANom, int& AErreur) {
   TDescripteur dossier(::openat(AParent, ANom.c_str(), OptionsDossier));
@@ -303,16 +316,10 @@ bool CheminsLongsActives() { return true; }
 TypeIssueFichier CreerDossier(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
   if (!chemin || chemin->empty()) return {EINVAL, u"nom du dossier"};
-  if (::mkdir(chemin->c_str(), 0777) == 0) return {};
-  // What is in the way is the reason; looking at it must not replace it.
-  const int erreur = errno;
-  if (erreur == EEXIST && DossierExiste(AChemin)) return {};
-  if (erreur != ENAMETOOLONG) return {erreur, u"création du dossier"};
   std::string dernier;
   const TDescripteur parent = OuvrirParent(*chemin, dernier);
   if (!parent.Valide()) return {errno, u"ouverture du dossier parent"};
-  if (::mkdirat(parent.Valeur(), dernier.c_str(), 0777) == 0 || DossierExiste(AChemin)) return {};
-  return {errno, u"création du dossier"};
+  return CreerNiveau(parent.Valeur(), dernier);
 }
 
 TypeIssueFichier CreerDossierEtParents(std::u16string_view AChemin) {
@@ -326,17 +333,7 @@ TypeIssueFichier CreerDossierEtParents(std::u16string_view AChemin) {
     dossier = OuvrirOuCreerNiveau(dossier.Valeur(), noms[i], erreur);
     if (erreur != 0) return {erreur, u"création du dossier"};
   }
-  if (noms.empty()) return {};
-  // The last level: a directory that is there, or appears, counts as made.
-  const std::string& dernier = noms.back();
-  if (::mkdirat(dossier.Valeur(), dernier.c_str(), 0777) == 0) return {};
-  const int erreur = errno;
-  struct stat etat {};
-  if (erreur == EEXIST && ::fstatat(dossier.Valeur(), dernier.c_str(), &etat, 0) == 0 &&
-      S_ISDIR(etat.st_mode)) {
-    return {};
-  }
-  return {erreur, u"création du dossier"};
+  return noms.empty() ? TypeIssueFichier{} : CreerNiveau(dossier.Valeur(), noms.back());
 }
 
 TypeIssueFichier RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau) {

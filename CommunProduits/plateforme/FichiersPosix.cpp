@@ -98,18 +98,18 @@ TypeIssueFichier CreerNiveau(int AParent, const std::string& ANom) {
 // The folder ANom inside AParent, made when it is missing.
 TDescripteur OuvrirOuCreerNiveau(int AParent, const std::string& ANom, int& AErreur) {
   TDescripteur dossier(::openat(AParent, ANom.c_str(), OptionsDossier));
-  if (dossier.Valide() || errno != ENOENT) {
-    // A file in the way is reported as the creation of a folder there would be.
-    AErreur = dossier.Valide() ? 0 : errno == ENOTDIR ? EEXIST : errno;
-    return dossier;
+  if (!dossier.Valide() && errno == ENOENT) {
+    // One made meanwhile by another writer is taken as it is.
+    if (::mkdirat(AParent, ANom.c_str(), 0777) == 0) {
+      if ((AErreur = RendreUtilisable(AParent, ANom)) != 0) return dossier;
+    } else if (errno != EEXIST) {
+      AErreur = errno;
+      return dossier;
+    }
+    dossier = TDescripteur(::openat(AParent, ANom.c_str(), OptionsDossier));
   }
-  if (::mkdirat(AParent, ANom.c_str(), 0777) != 0 && errno != EEXIST) {
-    AErreur = errno;
-    return dossier;
-  }
-  if ((AErreur = RendreUtilisable(AParent, ANom)) != 0) return dossier;
-  dossier = TDescripteur(::openat(AParent, ANom.c_str(), OptionsDossier));
-  AErreur = dossier.Valide() ? 0 : errno;
+  // A file in the way is reported as the creation of a folder there would be.
+  AErreur = dossier.Valide() ? 0 : errno == ENOTDIR ? EEXIST : errno;
   return dossier;
 }
 
@@ -258,7 +258,8 @@ TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATempora
   if (::fsync(ouvert.Valeur()) != 0) return echouer(u"écriture sur le disque", errno);
   if (const int erreur = ouvert.Fermer()) return echouer(u"fermeture", erreur);
   if (::rename(ATemporaire.c_str(), AFichier.c_str()) != 0) return echouer(u"remplacement", errno);
-  const TDescripteur dossier(::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const TDescripteur dossier(
+      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dossier.Valide()) ::fsync(dossier.Valeur());
   return {};
 }
@@ -339,7 +340,8 @@ TypeIssueFichier CreerDossierEtParents(std::u16string_view AChemin) {
 TypeIssueFichier RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau) {
   const auto ancien = CheminSysteme(AAncien);
   const auto nouveau = CheminSysteme(ANouveau);
-  if (!ancien || !nouveau || ancien->empty() || nouveau->empty()) return {EINVAL, u"nom du fichier"};
+  if (!ancien || !nouveau || ancien->empty() || nouveau->empty())
+    return {EINVAL, u"nom du fichier"};
   if (::rename(ancien->c_str(), nouveau->c_str()) != 0) return {errno, u"renommage"};
   return {};
 }
@@ -399,7 +401,8 @@ TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleM
     if (lus == 0) return lecture;
     if (lus < 0 && errno == EINTR) continue;
     if (lus < 0 || lecture.Contenu.size() + static_cast<std::size_t>(lus) > ATailleMax) {
-      lecture.Issue = lus < 0 ? TypeIssueFichier{errno, u"lecture"} : TypeIssueFichier{EFBIG, u"taille"};
+      lecture.Issue =
+          lus < 0 ? TypeIssueFichier{errno, u"lecture"} : TypeIssueFichier{EFBIG, u"taille"};
       lecture.Contenu.clear();
       return lecture;
     }

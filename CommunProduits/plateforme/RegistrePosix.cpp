@@ -201,7 +201,8 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
   if (const TypeIssueFichier issue = CreerDossierEtParents(lieu.Dossier); !issue.Reussie()) {
     EchouerEcriture(lieu, issue.Etape, issue.Code);
   }
-  if (const int erreur = EcritureImpossible(lieu)) EchouerEcriture(lieu, u"accès en écriture", erreur);
+  if (const int erreur = EcritureImpossible(lieu))
+    EchouerEcriture(lieu, u"accès en écriture", erreur);
   const TDescripteur verrou = Verrouiller(lieu);
   racine = LireRucheEcriture(lieu);
   if (AChangement(racine)) {

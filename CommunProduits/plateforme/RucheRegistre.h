@@ -41,8 +41,8 @@ namespace kv::plateforme {
 
 // The limits of the registry itself: a hive beyond them is a damaged hive, and
 // a key or value that would go beyond them is refused.
-inline constexpr std::size_t ProfondeurMaxCle = 512;     // levels of a key path
-inline constexpr std::size_t LongueurMaxNomCle = 255;    // UTF-16 units of a key name
+inline constexpr std::size_t ProfondeurMaxCle = 512;   // levels of a key path
+inline constexpr std::size_t LongueurMaxNomCle = 255;  // UTF-16 units of a key name
 inline constexpr std::size_t LongueurMaxNomValeur = 16383;
 // Limits of this stand-in, far above what settings need, so that a hive is read
 // in bounded memory: keys in one hive.

@@ -289,7 +289,8 @@ TEST_F(PersistanceXml, UnDocumentALaLimiteDeProfondeurSeLitEtSEnregistre) {
   const auto relue = Persistance();
   relue->LireFichier();
   EXPECT_FALSE(relue->GetCorrompu()) << "the saved document reads back as damaged";
-  EXPECT_LT(fs::file_size(Fichier()), 256u * 1024) << "the saved file outgrew what the depth limit allows";
+  EXPECT_LT(fs::file_size(Fichier()), 256u * 1024)
+      << "the saved file outgrew what the depth limit allows";
 }
 
 // A document made deeper through the DOM would be saved at the cost of its

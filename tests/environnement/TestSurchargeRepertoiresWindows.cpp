@@ -219,8 +219,8 @@ TEST_F(SurchargesRegistre, LaLecturePardonneAussiLesEchecsHorsCadriciel) {
   lancement.Executable = SONDE_DOSSIERS;
   lancement.Arguments = {"surcharges-memoire-limitee", std::to_string(8 << 20)};
   const tests::TypeResultat resultat = tests::Lancer(lancement);
-  EXPECT_EQ(resultat.CodeSortie, 0) << "a failure escaped the forgiving read: " << resultat.Sortie
-                                    << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0)
+      << "a failure escaped the forgiving read: " << resultat.Sortie << resultat.Erreur;
   EXPECT_EQ(resultat.Sortie, "communes=\ndocuments=\n")
       << "the value was read: memory did not run out";
 #endif

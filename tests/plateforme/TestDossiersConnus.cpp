@@ -75,16 +75,16 @@ std::optional<std::u16string> CommeCompteOrdinaire(
   if (enfant == 0) {
     ::close(tube[0]);
     const gid_t groupe = tests::CompteSansPrivileges;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
-                             ::setresgid(groupe, groupe, groupe) != 0 ||
-                             ::setresuid(tests::CompteSansPrivileges, tests::CompteSansPrivileges,
-                                         tests::CompteSansPrivileges) != 0)) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(groupe, groupe, groupe) != 0 ||
+         ::setresuid(tests::CompteSansPrivileges, tests::CompteSansPrivileges,
+                     tests::CompteSansPrivileges) != 0)) {
       ::_exit(2);
     }
     const auto reponse = AQuestion();
     const std::string texte = reponse ? "=" + VersUtf8(*reponse) : "-";
-    const bool ecrit = ::write(tube[1], texte.data(), texte.size()) ==
-                       static_cast<ssize_t>(texte.size());
+    const bool ecrit =
+        ::write(tube[1], texte.data(), texte.size()) == static_cast<ssize_t>(texte.size());
     ::_exit(ecrit ? 0 : 3);
   }
   ::close(tube[1]);
@@ -127,17 +127,18 @@ TEST_P(DossierCommun, UnDossierOuLeCompteEcrit) {
       << "as an ordinary account";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, DossierCommun,
-    testing::Values(
-        TypeCasCommunes{"Variable", "/srv/communes", "/x/d", "/h", u"/srv/communes",
-                        u"/srv/communes"},
-        TypeCasCommunes{"SansVariable", std::nullopt, "/x/d", "/h", u"/var/lib", u"/x/d"},
-        TypeCasCommunes{"VariableVide", "", std::nullopt, "/h", u"/var/lib", u"/h/.local/share"},
-        TypeCasCommunes{"VariableRelative", "relatif", "relatif", "/h/", u"/var/lib",
-                        u"/h/.local/share"},
-        TypeCasCommunes{"VariableNonUtf8", "/x/\xFF", "", "/h", u"/var/lib", u"/h/.local/share"}),
-    [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+INSTANTIATE_TEST_SUITE_P(Cas, DossierCommun,
+                         testing::Values(TypeCasCommunes{"Variable", "/srv/communes", "/x/d", "/h",
+                                                         u"/srv/communes", u"/srv/communes"},
+                                         TypeCasCommunes{"SansVariable", std::nullopt, "/x/d", "/h",
+                                                         u"/var/lib", u"/x/d"},
+                                         TypeCasCommunes{"VariableVide", "", std::nullopt, "/h",
+                                                         u"/var/lib", u"/h/.local/share"},
+                                         TypeCasCommunes{"VariableRelative", "relatif", "relatif",
+                                                         "/h/", u"/var/lib", u"/h/.local/share"},
+                                         TypeCasCommunes{"VariableNonUtf8", "/x/\xFF", "", "/h",
+                                                         u"/var/lib", u"/h/.local/share"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
 
 struct TypeCasDocuments {
   const char* Nom;

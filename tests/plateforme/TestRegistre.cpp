@@ -1,18 +1,18 @@
 // The registry's hives in files: every test points both hives and the
 // configuration folder into a temporary folder.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -376,7 +376,8 @@ TEST_F(Registre, LesLimitesDuRegistreSontRefuseesSansToucherLaRuche) {
   std::u16string profond = u"k";
   for (int i = 1; i < 513; ++i) profond += u"\\k";
   const std::u16string nomLong(256, u'n');
-  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, profond), EArgumentInvalide) << "513 levels";
+  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, profond), EArgumentInvalide)
+      << "513 levels";
   EXPECT_THROW(TCleRegistre::Ouvrir(Utilisateur, profond), EArgumentInvalide) << "513 levels";
   EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, nomLong), EArgumentInvalide)
       << "a key name of 256 units";

@@ -2,12 +2,15 @@
 // folder. When the tests run as root the child runs as an unprivileged account,
 // so that rights are checked as they are for an ordinary user.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -129,6 +132,23 @@ TEST_F(Talvane, UneRucheHostileNEmpechePasLOutil) {
   EXPECT_EQ(Lire(Racine() / "machine/registre.kvr"), profonde) << "a damaged hive was replaced";
 }
 
+// Once the overrides' key is in the machine hive, a start writes nothing there
+// and so never waits for the hive's lock, whoever holds it.
+TEST_F(Talvane, UnVerrouTenuSurLaRucheNArretePasLeDemarrage) {
+  ASSERT_EQ(Lancer().CodeSortie, 0);
+  const fs::path verrou = Racine() / "machine/registre.kvr.verrou";
+  const int tenu = ::open(verrou.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(tenu, 0);
+  ASSERT_EQ(::flock(tenu, LOCK_EX), 0);
+  const auto debut = std::chrono::steady_clock::now();
+  const TypeResultat resultat = Lancer();
+  const auto duree = std::chrono::steady_clock::now() - debut;
+  ::close(tenu);
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "cfg/Microsoft/Spelling/", Existe));
+  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_LT(duree, std::chrono::seconds(5)) << "the start waited for the hive's lock";
+}
+
 TEST_F(Talvane, DossierDejaPresent) {
   const fs::path cible = Racine() / "cfg/Microsoft/Spelling/";
   fs::create_directories(cible);
@@ -171,7 +191,8 @@ TEST_F(Talvane, CreeLeDossierSousUneBasePlusLongueQuePathMax) {
   while (base.string().size() <= PATH_MAX) base /= niveau;
   Configuration(base);
   const TypeResultat resultat = Lancer();
-  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(base / "Microsoft/Spelling/", Cree)) << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(base / "Microsoft/Spelling/", Cree))
+      << resultat.Erreur;
   EXPECT_EQ(resultat.CodeSortie, 0);
 }
 

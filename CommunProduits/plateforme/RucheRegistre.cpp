@@ -162,10 +162,26 @@ std::uint32_t TLecteurLigne::Nombre() {
   return static_cast<std::uint32_t>(nombre);
 }
 
+constexpr std::u16string_view CheminTropProfond = u"chemin de clé de plus de 512 niveaux";
+static_assert(ProfondeurMaxCle == 512 && LongueurMaxNomCle == 255, "the messages say so");
+
+// The separators between the first and the last name of a key path.
+std::size_t SeparateursInterieurs(std::u16string_view AChemin) {
+  const std::size_t debut = AChemin.find_first_not_of(Separateur);
+  if (debut == std::u16string_view::npos) return 0;
+  const std::size_t fin = AChemin.find_last_not_of(Separateur) + 1;
+  return static_cast<std::size_t>(
+      std::count(AChemin.begin() + static_cast<std::ptrdiff_t>(debut),
+                 AChemin.begin() + static_cast<std::ptrdiff_t>(fin), Separateur));
+}
+
 TCleRuche& LireEnTeteCle(TLecteurLigne& ALecteur, TCleRuche& ARacine, std::size_t& ANombreCles) {
   const std::u16string chemin = ALecteur.Chaine();
   ALecteur.Exiger(u']');
   ALecteur.ExigerFin();
+  // A path too deep is refused before it is split, so that its names never
+  // take memory.
+  if (SeparateursInterieurs(chemin) >= ProfondeurMaxCle) ALecteur.Echouer(CheminTropProfond);
   const auto noms = DecouperCheminCle(chemin);
   if (!noms) ALecteur.Echouer(u"chemin de clé avec un nom vide entre deux « \\ »");
   if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
@@ -360,10 +376,8 @@ TCleRuche* TrouverCle(TCleRuche& ARacine, const std::vector<std::u16string>& ACh
   return const_cast<TCleRuche*>(TrouverCle(std::as_const(ARacine), AChemin));
 }
 
-static_assert(ProfondeurMaxCle == 512 && LongueurMaxNomCle == 255, "the messages below say so");
-
 std::u16string_view DepassementCheminCle(const std::vector<std::u16string>& AChemin) {
-  if (AChemin.size() > ProfondeurMaxCle) return u"chemin de clé de plus de 512 niveaux";
+  if (AChemin.size() > ProfondeurMaxCle) return CheminTropProfond;
   for (const std::u16string& nom : AChemin) {
     if (nom.size() > LongueurMaxNomCle) return u"nom de clé de plus de 255 caractères";
   }

@@ -170,9 +170,8 @@ std::size_t SeparateursInterieurs(std::u16string_view AChemin) {
   const std::size_t debut = AChemin.find_first_not_of(Separateur);
   if (debut == std::u16string_view::npos) return 0;
   const std::size_t fin = AChemin.find_last_not_of(Separateur) + 1;
-  return static_cast<std::size_t>(
-      std::count(AChemin.begin() + static_cast<std::ptrdiff_t>(debut),
-                 AChemin.begin() + static_cast<std::ptrdiff_t>(fin), Separateur));
+  const std::u16string_view noms = AChemin.substr(debut, fin - debut);
+  return static_cast<std::size_t>(std::count(noms.begin(), noms.end(), Separateur));
 }
 
 TCleRuche& LireEnTeteCle(TLecteurLigne& ALecteur, TCleRuche& ARacine, std::size_t& ANombreCles) {

@@ -80,7 +80,8 @@ class TIndexNoms {
 
 // One key: its name as it was created, its values and sub-keys in the order
 // they were created. Names are matched without regard to case. The lists may
-// be appended to directly; only the methods below remove.
+// be appended to directly; only the methods below remove. A tree is used by one
+// thread at a time: even a lookup brings the indexes up to date.
 struct TCleRuche {
   TCleRuche() = default;
   explicit TCleRuche(std::u16string ANom) : Nom(std::move(ANom)) {}

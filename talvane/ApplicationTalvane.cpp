@@ -25,14 +25,6 @@ constexpr std::u16string_view CreeInaccessible =
     u"Erreur, le dossier a été créé mais n'est pas accessible.";
 constexpr std::u16string_view Invite = u"Appuyez sur Entrée pour quitter...";
 
-bool CreerSansEchapper(const std::u16string& ADossier) {
-  try {
-    return pf::CreerDossierEtParents(ADossier);
-  } catch (...) {
-    return false;  // whatever went wrong, the folder was not created
-  }
-}
-
 void AssurerDossierOrthographe() {
   std::optional<std::u16string> base = pf::DossierDonneesItinerantes();
   const std::u16string_view origine = base ? BaseDossierConnu : BaseDossierShell;
@@ -45,7 +37,7 @@ void AssurerDossierOrthographe() {
 
   if (pf::DossierExiste(cible)) {
     pf::EcrireLigneSortie(DejaPresent);
-  } else if (!CreerSansEchapper(cible)) {
+  } else if (!pf::CreerDossierEtParents(cible).Reussie()) {
     pf::EcrireLigneSortie(CreationEchouee);
   } else {
     pf::EcrireLigneSortie(pf::DossierExiste(cible) ? CreationReussie : CreeInaccessible);

@@ -37,10 +37,10 @@ void AvecBarreFinale(std::u16string& AChemin) {
 
 void Creer(const std::u16string& AChemin) {
   const std::u16string natif = pf::CheminNatif(AChemin);
-  if (pf::CreerDossierEtParents(natif)) return;
-  const int code = pf::DerniereErreurSysteme();
+  const pf::TypeIssueFichier issue = pf::CreerDossierEtParents(natif);
+  if (issue.Reussie()) return;
   throw ECreationDossier(Formater(u"Impossible de créer le dossier « %0:s » : %1:s.",
-                                  {natif, pf::MessageErreurSysteme(code)}));
+                                  {natif, pf::MessageErreurSysteme(issue.Code)}));
 }
 
 // The instance named on the command line, empty when there is none.
@@ -205,7 +205,7 @@ std::u16string TDossierSpecial::GetDossierTravail() {
 
 bool TDossierSpecial::SetDossierTravail(std::u16string_view ADossier) {
   FDossierTravail = ADossier;
-  return pf::CreerDossierEtParents(pf::CheminNatif(ADossier));
+  return pf::CreerDossierEtParents(pf::CheminNatif(ADossier)).Reussie();
 }
 
 }  // namespace kv

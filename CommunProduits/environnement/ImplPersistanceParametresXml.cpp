@@ -1,15 +1,15 @@
 #include "environnement/ImplPersistanceParametresXml.h"
 
+#include <cerrno>
 #include <charconv>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commun/Format.h"
+#include "environnement/DocumentParametres.h"
 #include "environnement/ImplDossierSpecial.h"
 #include "plateforme/ErreurSysteme.h"
-#include "plateforme/FichierBinaire.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Texte.h"
 
@@ -53,6 +53,11 @@ TypeNoms NomsDuChemin(std::u16string_view ANom) {
       throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres invalide : « %0:s ».", {ANom}));
     }
     noms.push_back(EnUtf8(nom));
+    // Below the root, the node would make a document too deep to be read back.
+    if (noms.size() >= ProfondeurMaxParametres) {
+      throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres de plus de %0:d niveaux.",
+                                       {static_cast<long long>(ProfondeurMaxParametres - 1)}));
+    }
     if (fin == ANom.size()) return noms;
     debut = fin + 1;
   }
@@ -78,40 +83,6 @@ void Vider(pugi::xml_node ANoeud) {
   }
 }
 
-bool EstRacineParametres(const pugi::xml_document& ADocument) {
-  return std::string_view(ADocument.document_element().name()) ==
-         EnUtf8(TPersistanceParametresXml::NomRacine);
-}
-
-// The version of a parameter document; nothing when it is not one.
-std::optional<TypeVersion> VersionDocument(const pugi::xml_document& ADocument) {
-  if (!EstRacineParametres(ADocument)) return std::nullopt;
-  try {
-    TypeVersion version;
-    version.DeserialiserDepuisXml(ADocument.document_element());
-    return version;
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> LireOctets(const std::u16string& ANatif, int& ACode) {
-  pf::TFichierBinaire fichier;
-  if (!fichier.Ouvrir(ANatif, pf::TypeOuvertureFichier::ofLecture)) {
-    ACode = pf::DerniereErreurSysteme();
-    return std::nullopt;
-  }
-  const std::int64_t taille = fichier.Taille();
-  std::string octets(taille > 0 ? static_cast<std::size_t>(taille) : 0, '\0');
-  const std::int64_t lus = taille < 0 ? -1 : fichier.LireA(0, octets.data(), octets.size());
-  if (lus < 0) {
-    ACode = pf::DerniereErreurSysteme();
-    return std::nullopt;
-  }
-  octets.resize(static_cast<std::size_t>(lus));
-  return octets;
-}
-
 }  // namespace
 
 TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
@@ -133,7 +104,7 @@ TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
     const std::string texte = EnUtf8(AModele);
     if (!FModele.load_buffer(texte.data(), texte.size(), pugi::parse_default,
                              pugi::encoding_utf8) ||
-        !VersionDocument(FModele)) {
+        !VersionDocumentParametres(FModele)) {
       throw EArgumentInvalide(u"Le modèle de paramètres n'est pas un document de paramètres.");
     }
   }
@@ -150,22 +121,21 @@ void TPersistanceParametresXml::NouveauDocument() {
 
 void TPersistanceParametresXml::LireFichier() {
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (!pf::CheminExiste(natif)) {
+  const pf::TypeLectureFichier lecture = pf::LireFichier(natif, TailleMaxParametres);
+  // A file too large to be a parameter document is a damaged one.
+  const bool tropGrand = lecture.Present && lecture.Issue.Code == EFBIG;
+  if (!lecture.Issue.Reussie() && !tropGrand) {
+    throw ELectureParametres(Formater(u"Impossible de lire les paramètres « %0:s » : %1:s.",
+                                      {natif, pf::MessageErreurSysteme(lecture.Issue.Code)}));
+  }
+  if (!lecture.Present) {
     NouveauDocument();
     FCorrompu = false;
     return;
   }
-  int code = 0;
-  const std::optional<std::string> octets = LireOctets(natif, code);
-  if (!octets) {
-    throw ELectureParametres(Formater(u"Impossible de lire les paramètres « %0:s » : %1:s.",
-                                      {natif, pf::MessageErreurSysteme(code)}));
-  }
   pugi::xml_document lu;
   std::optional<TypeVersion> version;
-  if (lu.load_buffer(octets->data(), octets->size(), pugi::parse_default, pugi::encoding_auto)) {
-    version = VersionDocument(lu);
-  }
+  if (!tropGrand) version = LireDocumentParametres(lecture.Contenu, lu);
   FCorrompu = !version;
   if (FCorrompu) {
     NouveauDocument();
@@ -178,16 +148,21 @@ void TPersistanceParametresXml::LireFichier() {
 bool TPersistanceParametresXml::EcrireFichier() {
   if (FCorrompu) return false;
   if (!GetNodeRoot()) NouveauDocument();
+  if (PlusProfondQue(FDocument, ProfondeurMaxParametres)) {
+    throw EEcritureParametres(
+        Formater(u"Impossible d'enregistrer les paramètres « %0:s » : le document a plus de %1:d "
+                 u"niveaux.",
+                 {pf::CheminNatif(FFichier), static_cast<long long>(ProfondeurMaxParametres)}));
+  }
   FVersion.SerialiserDansXml(GetNodeRoot());
   FVersionDocument = FVersion;
   FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
-  std::ostringstream texte;
-  FDocument.save(texte, "  ", pugi::format_default, pugi::encoding_utf8);
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (const auto echec = pf::EcrireFichierAtomique(natif, texte.str())) {
+  if (const auto issue = pf::EcrireFichierAtomique(natif, TexteDocumentParametres(FDocument));
+      !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
-                 {natif, echec->Etape, pf::MessageErreurSysteme(echec->Code)}));
+                 {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));
   }
   return true;
 }
@@ -227,11 +202,10 @@ void TPersistanceParametresXml::MettreDeCote(std::u16string_view ASuffixe) {
   const std::u16string natif = pf::CheminNatif(FFichier);
   if (!pf::CheminExiste(natif)) return;
   const std::u16string cible = natif + std::u16string(ASuffixe);
-  if (!pf::RenommerFichier(natif, cible)) {
-    const int code = pf::DerniereErreurSysteme();
+  if (const auto issue = pf::RenommerFichier(natif, cible); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible de mettre les paramètres « %0:s » de côté sous « %1:s » : %2:s.",
-                 {natif, cible, pf::MessageErreurSysteme(code)}));
+                 {natif, cible, pf::MessageErreurSysteme(issue.Code)}));
   }
 }
 

@@ -42,9 +42,10 @@ KV_DECLARER_EXCEPTION(EEcritureParametres, EInOutError);
 // Operations:
 // - LireFichier: a missing file gives a new document (the root and the
 //   store's version) and is not an error. A file that is not a parameter
-//   document (not well-formed XML, another root, an unreadable version) makes
-//   the store corrupt: the document in memory is a new one and the file is
-//   left as it is. A file that cannot be read at all raises
+//   document (not well-formed XML, another root, an unreadable version,
+//   elements nested more than 256 levels, more than 8 MiB) makes the store
+//   corrupt: the document in memory is a new one and the file is left as it
+//   is. A file that cannot be read at all, or is not a regular file, raises
 //   ELectureParametres and changes nothing.
 // - GetCorrompu: true from a LireFichier that found a corrupt file until
 //   EffacerCorruption or ReInitialiserDocument.
@@ -53,7 +54,8 @@ KV_DECLARER_EXCEPTION(EEcritureParametres, EInOutError);
 //   store's version on the document, creates the folder (ECreationDossier
 //   when it cannot be) and replaces the file atomically (plateforme/Fichiers.h:
 //   a failed write leaves the old file whole), raising EEcritureParametres on
-//   failure; true once written.
+//   failure, and for a document nested more than 256 levels, which would read
+//   back as corrupt; true once written.
 // - GetVersion: the version of the document in memory: the file's as read,
 //   the store's own for a new document and after EcrireFichier.
 // - GetDocument, GetNodeRoot: the document in memory and its root element.
@@ -65,7 +67,8 @@ KV_DECLARER_EXCEPTION(EEcritureParametres, EInOutError);
 //   emptied (children and other attributes removed) when aRecreer is true or
 //   its version is not aVersion, so that a section written by another version
 //   of the application starts afresh; otherwise it is answered as it is.
-//   Raises EArgumentInvalide for a malformed name.
+//   Raises EArgumentInvalide for a malformed name, and for one of more than 255
+//   levels.
 // - ReInitialiserDocument: a new document, corruption cleared. With
 //   AConserverAncienFichier the file, when there is one, is first renamed to
 //   "<file>.ancien" (replacing an older one) so that the next EcrireFichier

@@ -29,7 +29,7 @@ std::u16string LireChaine(const pf::TCleRegistre& ACle, std::u16string_view ANom
 std::optional<pf::TCleRegistre> OuvrirEnEcriture() {
   try {
     return pf::TCleRegistre::OuvrirOuCreer(Machine, CleSurchargeRepertoiresWindows);
-  } catch (const Exception&) {
+  } catch (...) {
     // Typically a hive this account may not write: the overrides stay in memory.
     return std::nullopt;
   }
@@ -68,8 +68,13 @@ std::u16string NomSurchargeInstallation() {
 void EnregistrerSurcharges(ISurchargeRepertoiresWindows& ASurcharges) {
   std::optional<pf::TCleRegistre> cle = OuvrirEnEcriture();
   if (!cle) return;
-  for (const std::u16string& nom : ASurcharges.GetNomsSurcharges()) {
-    cle->EcrireValeur(nom, {pf::TypeValeurRegistre::tvChaine, ASurcharges.GetSurcharge(nom), 0});
+  try {
+    for (const std::u16string& nom : ASurcharges.GetNomsSurcharges()) {
+      cle->EcrireValeur(nom, {pf::TypeValeurRegistre::tvChaine, ASurcharges.GetSurcharge(nom), 0});
+    }
+  } catch (const pf::EVerrouRegistre&) {
+    // Another writer kept the hive too long: the key cannot be opened for
+    // writing now, which is silence, as when it cannot be opened at all.
   }
 }
 
@@ -84,8 +89,9 @@ void LireSurcharges(std::u16string& ADossierDonneesCommunes, std::u16string& ADo
       ADossierDonneesCommunes = LireChaine(*cle, SurchargeDonneesCommunes);
     }
     ADossierDocuments = LireChaine(*cle, SurchargeDocuments);
-  } catch (const Exception&) {
-    // Reading the environment is forgiving: what was read so far stays.
+  } catch (...) {
+    // Reading the environment forgives every failure, memory running out
+    // included: what was read so far stays.
   }
 }
 

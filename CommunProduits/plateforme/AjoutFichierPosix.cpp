@@ -76,7 +76,8 @@ bool TAjoutFichier::Ouvrir(std::u16string_view AChemin) {
   int descripteur = OuvrirEnAjout(*chemin);
   if (descripteur < 0 && errno == ENOENT) {
     const std::u16string_view dossier = Dossier(AChemin);
-    if (!dossier.empty() && CreerDossierEtParents(dossier)) descripteur = OuvrirEnAjout(*chemin);
+    if (!dossier.empty() && CreerDossierEtParents(dossier).Reussie())
+      descripteur = OuvrirEnAjout(*chemin);
   }
   if (descripteur < 0) return false;
   struct stat etat {};

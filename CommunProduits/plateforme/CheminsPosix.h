@@ -2,9 +2,13 @@
 
 // Private to the POSIX sources of the platform layer.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kv::plateforme {
 
@@ -15,5 +19,33 @@ std::optional<std::string> CheminSysteme(std::u16string_view AChemin);
 // ANom in the folder ADossier: one separator between them, none added to an
 // empty folder.
 std::u16string Joindre(std::u16string ADossier, std::u16string_view ANom);
+
+// An open file descriptor, closed when the object goes.
+class TDescripteur {
+ public:
+  explicit TDescripteur(int AValeur = -1) noexcept : FValeur(AValeur) {}
+  ~TDescripteur() { Fermer(); }
+  TDescripteur(TDescripteur&& AAutre) noexcept : FValeur(std::exchange(AAutre.FValeur, -1)) {}
+  TDescripteur& operator=(TDescripteur&& AAutre) noexcept {
+    if (this != &AAutre) {
+      Fermer();
+      FValeur = std::exchange(AAutre.FValeur, -1);
+    }
+    return *this;
+  }
+
+  int Valeur() const noexcept { return FValeur; }
+  bool Valide() const noexcept { return FValeur >= 0; }
+  // Zero, or the error of close.
+  int Fermer() noexcept {
+    if (FValeur < 0) return 0;
+    const int resultat = ::close(FValeur);
+    FValeur = -1;
+    return resultat == 0 ? 0 : errno;
+  }
+
+ private:
+  int FValeur;
+};
 
 }  // namespace kv::plateforme

@@ -16,10 +16,13 @@ std::optional<std::u16string> DossierDonneesItinerantes();
 // The same folder as the older shell-folder service gives it (CSIDL_APPDATA).
 std::optional<std::u16string> DossierDonneesApplicationShell();
 
-// The machine's common application-data folder (CSIDL_COMMON_APPDATA): the
-// folder in KV_DONNEES_COMMUNES, else /var/lib, where this machine's programs
-// keep the data they change as they run, for every user. A value that is
-// empty, relative or not UTF-8 is ignored, as for the base directories.
+// The machine's common application-data folder (CSIDL_COMMON_APPDATA), where
+// every account may create its folder: the folder in KV_DONNEES_COMMUNES;
+// else, for the administrator, /var/lib, where this machine's programs keep
+// the data they change as they run; else the account's own data folder,
+// $XDG_DATA_HOME, else $HOME/.local/share (the account database's home folder
+// when $HOME is not usable). A value that is empty, relative or not UTF-8 is
+// ignored, as for the base directories. Nothing when no folder is known.
 std::optional<std::u16string> DossierDonneesCommunes();
 
 // The user's documents folder (CSIDL_PERSONAL): XDG_DOCUMENTS_DIR as the file

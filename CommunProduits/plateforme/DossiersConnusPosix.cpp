@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "plateforme/CheminsPosix.h"
 #include "plateforme/DossiersConnus.h"
+#include "plateforme/Fichiers.h"
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {
@@ -32,13 +32,12 @@ std::optional<std::u16string> VariableAbsolue(const char* ANom) {
   return CheminAbsolu(std::getenv(ANom));
 }
 
+// The file holds a handful of short lines; anything longer is not it, and
+// what cannot be read gives no folder.
 std::string LireTexte(const std::u16string& AChemin) {
-  const auto chemin = CheminSysteme(AChemin);
-  if (!chemin) return {};
-  std::ifstream fichier(*chemin, std::ios::binary);
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
+  constexpr std::size_t TailleMax = 64 << 10;
+  TypeLectureFichier lecture = LireFichier(AChemin, TailleMax);
+  return lecture.Issue.Reussie() ? std::move(lecture.Contenu) : std::string();
 }
 
 // The text between the double quotes that open AValeur, '\' escaping the
@@ -77,6 +76,22 @@ std::optional<std::u16string> DossierDeLaLigne(std::string_view ALigne) {
   return *personnel + *reste;
 }
 
+// The home folder that the account database gives the process's account.
+std::optional<std::u16string> DossierPersonnelDuCompte() {
+  const long taille = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> tampon(taille > 0 ? static_cast<std::size_t>(taille) : 1024);
+  passwd compte{};
+  passwd* trouve = nullptr;
+  int erreur;
+  while ((erreur = ::getpwuid_r(::geteuid(), &compte, tampon.data(), tampon.size(), &trouve)) ==
+             ERANGE &&
+         tampon.size() < (std::size_t{1} << 20)) {
+    tampon.resize(tampon.size() * 2);
+  }
+  if (erreur != 0 || trouve == nullptr) return std::nullopt;
+  return CheminAbsolu(compte.pw_dir);
+}
+
 }  // namespace
 
 // The known-folder service reads the user's environment, as the base-directory
@@ -92,25 +107,22 @@ std::optional<std::u16string> DossierDonneesItinerantes() {
 // The shell-folder service reads the account database, which does not depend on
 // the environment.
 std::optional<std::u16string> DossierDonneesApplicationShell() {
-  const long taille = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> tampon(taille > 0 ? static_cast<std::size_t>(taille) : 1024);
-  passwd compte{};
-  passwd* trouve = nullptr;
-  int erreur;
-  while ((erreur = ::getpwuid_r(::geteuid(), &compte, tampon.data(), tampon.size(), &trouve)) ==
-             ERANGE &&
-         tampon.size() < (std::size_t{1} << 20)) {
-    tampon.resize(tampon.size() * 2);
-  }
-  if (erreur != 0 || trouve == nullptr) return std::nullopt;
-  auto personnel = CheminAbsolu(compte.pw_dir);
+  auto personnel = DossierPersonnelDuCompte();
   if (!personnel) return std::nullopt;
   return DossierConfiguration(std::move(*personnel));
 }
 
+// Every account may create its folder in the machine's common data folder.
+// Here only the administrator may write /var/lib: another account gets its own
+// data folder, as the base-directory convention names it.
 std::optional<std::u16string> DossierDonneesCommunes() {
   if (auto dossier = VariableAbsolue("KV_DONNEES_COMMUNES")) return dossier;
-  return u"/var/lib";
+  if (::geteuid() == 0) return u"/var/lib";
+  if (auto donnees = VariableAbsolue("XDG_DATA_HOME")) return donnees;
+  auto personnel = VariableAbsolue("HOME");
+  if (!personnel) personnel = DossierPersonnelDuCompte();
+  if (!personnel) return std::nullopt;
+  return Joindre(Joindre(std::move(*personnel), u".local"), u"share");
 }
 
 std::optional<std::u16string> DossierDocuments() {

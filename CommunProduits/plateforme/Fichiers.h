@@ -1,17 +1,31 @@
 #pragma once
 
 // Files and folders. Paths are this machine's own (see CheminNatif) unless said
-// otherwise; every operation is forgiving: a failure gives false.
+// otherwise.
+//
+// Error rule: nothing here raises but std::bad_alloc. An operation that changes
+// the disk or reads a file gives back a TypeIssueFichier by value (a reading,
+// one inside TypeLectureFichier): success, or the system's error code and the
+// step that failed, for the caller to report or to forgive. A question
+// (DossierExiste...) answers false, or empty, when it cannot tell.
 //
 // The framework writes paths with backslashes. On this machine a framework path
 // is the native path with each '/' shown as '\': "/home/a" is "\home\a".
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kv::plateforme {
+
+// How an operation on the disk ended.
+struct [[nodiscard]] TypeIssueFichier {
+  int Code = 0;               // 0 on success, else the system's error code (ErreurSysteme.h)
+  std::u16string_view Etape;  // in French, the step that failed: "écriture", "remplacement"...
+
+  bool Reussie() const noexcept { return Code == 0; }
+};
 
 char16_t SeparateurChemin();
 
@@ -46,25 +60,18 @@ bool CheminExiste(std::u16string_view AChemin);
 bool CheminsLongsActives();
 
 // Creates one folder, whose parent must exist. A directory that appears at the
-// path in the meantime counts as created. On failure the thread's last system
-// error (ErreurSysteme.h) says why.
-bool CreerDossier(std::u16string_view AChemin);
+// path in the meantime counts as created.
+TypeIssueFichier CreerDossier(std::u16string_view AChemin);
 
-// Creates the folder and every missing parent, in turn from the deepest one that
-// exists; stops at the first level that cannot be created. True when the folder
-// exists at the end; on failure the thread's last system error says why the
-// level that stopped it could not be created.
-bool CreerDossierEtParents(std::u16string_view AChemin);
+// Creates the folder and every missing parent, as "mkdir -p" does: each level
+// is made inside the one before it, held open, so that no length limit of whole
+// paths applies; a parent made here is always usable by its owner (writable and
+// searchable), whatever the process's umask. Succeeds when the folder exists at
+// the end; otherwise the error is that of the level that stopped it.
+TypeIssueFichier CreerDossierEtParents(std::u16string_view AChemin);
 
-// Renames the file at AAncien to ANouveau, replacing a file already there; on
-// failure the thread's last system error says why.
-bool RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau);
-
-// Why EcrireFichierAtomique failed.
-struct TypeEchecEcriture {
-  std::u16string_view Etape;  // in French: "écriture", "remplacement"...
-  int Code = 0;               // the system's error code (ErreurSysteme.h)
-};
+// Renames the file at AAncien to ANouveau, replacing a file already there.
+TypeIssueFichier RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau);
 
 // Replaces the file at AChemin by AContenu so that a reader, a crash or a full
 // disk finds either the old file or the new one whole, never a mixture: the
@@ -75,15 +82,29 @@ struct TypeEchecEcriture {
 // umask. The temporary file is ATemporaire when given, for a caller whose lock
 // keeps other writers away (a file left there by a writer that died is
 // replaced); otherwise a new name beside AChemin, so that writers that do not
-// lock never share one. Nothing on success; on failure the temporary file is
-// removed, the old file is as it was, and the result names the failed step.
-std::optional<TypeEchecEcriture> EcrireFichierAtomique(std::u16string_view AChemin,
-                                                       std::string_view AContenu,
-                                                       std::uint32_t ADroitsNouveau = 0666,
-                                                       std::u16string_view ATemporaire = {});
+// lock never share one, holding the writer's process number: the files that
+// writers of AChemin killed before their rename left behind are removed then.
+// On failure the temporary file is removed and the old file is as it was.
+TypeIssueFichier EcrireFichierAtomique(std::u16string_view AChemin, std::string_view AContenu,
+                                       std::uint32_t ADroitsNouveau = 0666,
+                                       std::u16string_view ATemporaire = {});
 
-// Deletes the file at the path; false when there is none or it cannot be
-// deleted. A folder is never deleted.
-bool SupprimerFichier(std::u16string_view AChemin);
+// Deletes the file at the path (ENOENT when there is none). A folder is never
+// deleted.
+TypeIssueFichier SupprimerFichier(std::u16string_view AChemin);
+
+// A whole file, read as untrusted input.
+struct [[nodiscard]] TypeLectureFichier {
+  TypeIssueFichier Issue;
+  bool Present = false;  // a regular file is at the path (read or not)
+  std::string Contenu;   // its bytes, when Issue succeeded
+};
+
+// Reads the regular file at AChemin, never waiting on what is not one (a FIFO,
+// a device) and never holding more than ATailleMax bytes. A missing file, or a
+// missing folder on the path, reads as absent, which is a success. Anything but
+// a regular file is refused (EISDIR for a folder, EINVAL otherwise), as is a
+// file longer than ATailleMax (EFBIG).
+TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleMax);
 
 }  // namespace kv::plateforme

@@ -1,10 +1,15 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +21,96 @@
 namespace kv::plateforme {
 namespace {
 
+#ifdef O_PATH
+// Enough to look up, create and inspect what a folder holds, even without the
+// right to list it.
+constexpr int OptionsDossier = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int OptionsDossier = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The names of a native path, empty ones (repeated or trailing '/') left out.
+std::vector<std::string> Noms(const std::string& AChemin) {
+  std::vector<std::string> noms;
+  std::size_t debut = 0;
+  while (debut < AChemin.size()) {
+    const std::size_t fin = std::min(AChemin.find('/', debut), AChemin.size());
+    if (fin > debut) noms.emplace_back(AChemin, debut, fin - debut);
+    debut = fin + 1;
+  }
+  return noms;
+}
+
+// The folder a path starts from: the root, or the current folder.
+TDescripteur OuvrirDepart(const std::string& AChemin) {
+  return TDescripteur(::open(AChemin.front() == '/' ? "/" : ".", OptionsDossier));
+}
+
+// The folder holding the last name of AChemin, reached one name at a time, so
+// that a path longer than the system's limit for whole paths is still found.
+TDescripteur OuvrirParent(const std::string& AChemin, std::string& ADernier) {
+  std::vector<std::string> noms = Noms(AChemin);
+  ADernier = noms.empty() ? "." : noms.back();
+  TDescripteur dossier = OuvrirDepart(AChemin);
+  for (std::size_t i = 0; i + 1 < noms.size() && dossier.Valide(); ++i) {
+    dossier = TDescripteur(::openat(dossier.Valeur(), noms[i].c_str(), OptionsDossier));
+  }
+  return dossier;
+}
+
 // The state of what is at the path, links followed; nothing when it cannot be read.
 std::optional<struct stat> Etat(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
   struct stat etat {};
-  if (!chemin || chemin->empty() || ::stat(chemin->c_str(), &etat) != 0) return std::nullopt;
+  if (!chemin || chemin->empty()) return std::nullopt;
+  if (::stat(chemin->c_str(), &etat) == 0) return etat;
+  if (errno != ENAMETOOLONG) return std::nullopt;
+  std::string dernier;
+  const TDescripteur parent = OuvrirParent(*chemin, dernier);
+  if (!parent.Valide() || ::fstatat(parent.Valeur(), dernier.c_str(), &etat, 0) != 0) {
+    return std::nullopt;
+  }
   return etat;
+}
+
+// A folder just made inside AParent gets the owner's write and search rights
+// that the umask may have taken, as "mkdir -p" gives its parents.
+int RendreUtilisable(int AParent, const std::string& ANom) {
+  struct stat etat {};
+  if (::fstatat(AParent, ANom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if ((etat.st_mode & S_IRWXU) == S_IRWXU) return 0;
+  return ::fchmodat(AParent, ANom.c_str(), (etat.st_mode & 07777) | S_IRWXU, 0) == 0 ? 0 : errno;
+}
+
+// Makes the folder ANom inside AParent; a directory that is there, or
+// appears, counts as made. What is in the way is the reason given.
+TypeIssueFichier CreerNiveau(int AParent, const std::string& ANom) {
+  if (::mkdirat(AParent, ANom.c_str(), 0777) == 0) return {};
+  const int erreur = errno;
+  struct stat etat {};
+  if (erreur == EEXIST && ::fstatat(AParent, ANom.c_str(), &etat, 0) == 0 &&
+      S_ISDIR(etat.st_mode)) {
+    return {};
+  }
+  return {erreur, u"création du dossier"};
+}
+
+// The folder ANom inside AParent, made when it is missing.
+TDescripteur OuvrirOuCreerNiveau(int AParent, const std::string& ANom, int& AErreur) {
+  TDescripteur dossier(::openat(AParent, ANom.c_str(), OptionsDossier));
+  if (!dossier.Valide() && errno == ENOENT) {
+    // One made meanwhile by another writer is taken as it is.
+    if (::mkdirat(AParent, ANom.c_str(), 0777) == 0) {
+      if ((AErreur = RendreUtilisable(AParent, ANom)) != 0) return dossier;
+    } else if (errno != EEXIST) {
+      AErreur = errno;
+      return dossier;
+    }
+    dossier = TDescripteur(::openat(AParent, ANom.c_str(), OptionsDossier));
+  }
+  // A file in the way is reported as the creation of a folder there would be.
+  AErreur = dossier.Valide() ? 0 : errno == ENOTDIR ? EEXIST : errno;
+  return dossier;
 }
 
 // In the framework's form; empty when it cannot be read or is not UTF-8.
@@ -70,15 +159,67 @@ int EcrireTout(int ADescripteur, std::string_view ADonnees) {
   return 0;
 }
 
+// The folder part of a path, for flushing and searching it: "." for a bare name.
+std::string DossierDe(const std::string& AFichier) {
+  const std::size_t barre = AFichier.rfind('/');
+  if (barre == std::string::npos) return ".";
+  return barre == 0 ? "/" : AFichier.substr(0, barre);
+}
+
+constexpr std::string_view MarqueTemporaire = ".tmp-";
+
 // A name beside AFichier that no other writer of this machine picks at the same
-// time: the process, a counter and the clock.
+// time: the process, a counter and the clock. The process comes first, so that
+// a file left by a writer that died can be told by its name (RestesDe).
 std::string NomTemporaire(const std::string& AFichier) {
   static std::atomic<unsigned> compteur{0};
   timespec maintenant{};
   ::clock_gettime(CLOCK_REALTIME, &maintenant);
-  return AFichier + ".tmp-" + std::to_string(::getpid()) + "-" +
+  return AFichier + std::string(MarqueTemporaire) + std::to_string(::getpid()) + "-" +
          std::to_string(compteur.fetch_add(1, std::memory_order_relaxed)) + "-" +
          std::to_string(maintenant.tv_nsec);
+}
+
+// The writer named by a temporary file of ABase ("<ABase>.tmp-<process>-..."),
+// or 0 when ANom is not one.
+pid_t EcrivainDe(std::string_view ANom, std::string_view ABase) {
+  if (ANom.substr(0, ABase.size()) != ABase) return 0;
+  ANom.remove_prefix(ABase.size());
+  if (ANom.substr(0, MarqueTemporaire.size()) != MarqueTemporaire) return 0;
+  ANom.remove_prefix(MarqueTemporaire.size());
+  long long processus = 0;
+  std::size_t chiffres = 0;
+  for (; chiffres < ANom.size() && chiffres < 10 && ANom[chiffres] >= '0' && ANom[chiffres] <= '9';
+       ++chiffres) {
+    processus = processus * 10 + (ANom[chiffres] - '0');
+  }
+  if (chiffres == 0 || chiffres == ANom.size() || ANom[chiffres] != '-') return 0;
+  return processus > 0 && processus <= INT32_MAX ? static_cast<pid_t>(processus) : 0;
+}
+
+// Removes the temporary files of AFichier whose writer is no longer running:
+// a writer killed between writing its file and the rename leaves it behind,
+// under a name nobody else will ever pick. The files of a running writer, and
+// any other file, are left alone.
+void SupprimerRestes(const std::string& AFichier) {
+  const std::size_t barre = AFichier.rfind('/');
+  const std::string base = barre == std::string::npos ? AFichier : AFichier.substr(barre + 1);
+  const TDescripteur lecture(
+      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lecture.Valide()) return;
+  DIR* dossier = ::fdopendir(::dup(lecture.Valeur()));
+  if (dossier == nullptr) return;
+  while (const dirent* entree = ::readdir(dossier)) {
+    const pid_t ecrivain = EcrivainDe(entree->d_name, base);
+    if (ecrivain == 0 || ecrivain == ::getpid()) continue;
+    struct stat etat {};
+    if (::kill(ecrivain, 0) != 0 && errno == ESRCH &&
+        ::fstatat(lecture.Valeur(), entree->d_name, &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(etat.st_mode)) {
+      ::unlinkat(lecture.Valeur(), entree->d_name, 0);
+    }
+  }
+  ::closedir(dossier);
 }
 
 // The new temporary file, open for writing; -1 with errno on failure.
@@ -99,38 +240,28 @@ int CreerTemporaire(const std::string& AFichier, const std::string& ADonne, std:
   return -1;
 }
 
-// The folder part of a path, for flushing it: "." for a bare name.
-std::string DossierDe(const std::string& AFichier) {
-  const std::size_t barre = AFichier.rfind('/');
-  if (barre == std::string::npos) return ".";
-  return barre == 0 ? "/" : AFichier.substr(0, barre);
-}
-
-std::optional<TypeEchecEcriture> EcrireEtRemplacer(int ADescripteur, const std::string& ATemporaire,
-                                                   const std::string& AFichier,
-                                                   std::string_view AContenu) {
-  int ouvert = ADescripteur;
+TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATemporaire,
+                                   const std::string& AFichier, std::string_view AContenu) {
+  TDescripteur ouvert(ADescripteur);
   const auto echouer = [&](std::u16string_view AEtape, int ACode) {
-    if (ouvert >= 0) ::close(ouvert);
+    ouvert.Fermer();
     ::unlink(ATemporaire.c_str());
-    return std::optional<TypeEchecEcriture>(TypeEchecEcriture{AEtape, ACode});
+    return TypeIssueFichier{ACode, AEtape};
   };
   // The file keeps the rights it had; a new one keeps those of its creation.
   struct stat ancien {};
-  if (::stat(AFichier.c_str(), &ancien) == 0 && ::fchmod(ouvert, ancien.st_mode & 07777) != 0) {
+  if (::stat(AFichier.c_str(), &ancien) == 0 &&
+      ::fchmod(ouvert.Valeur(), ancien.st_mode & 07777) != 0) {
     return echouer(u"droits", errno);
   }
-  if (const int erreur = EcrireTout(ouvert, AContenu)) return echouer(u"écriture", erreur);
-  if (::fsync(ouvert) != 0) return echouer(u"écriture sur le disque", errno);
-  const int fermeture = ::close(std::exchange(ouvert, -1));
-  if (fermeture != 0) return echouer(u"fermeture", errno);
+  if (const int erreur = EcrireTout(ouvert.Valeur(), AContenu)) return echouer(u"écriture", erreur);
+  if (::fsync(ouvert.Valeur()) != 0) return echouer(u"écriture sur le disque", errno);
+  if (const int erreur = ouvert.Fermer()) return echouer(u"fermeture", erreur);
   if (::rename(ATemporaire.c_str(), AFichier.c_str()) != 0) return echouer(u"remplacement", errno);
-  const int dossier = ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dossier >= 0) {
-    ::fsync(dossier);
-    ::close(dossier);
-  }
-  return std::nullopt;
+  const TDescripteur dossier(
+      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dossier.Valide()) ::fsync(dossier.Valeur());
+  return {};
 }
 
 }  // namespace
@@ -183,48 +314,100 @@ bool CheminExiste(std::u16string_view AChemin) { return Etat(AChemin).has_value(
 // answer is always yes.
 bool CheminsLongsActives() { return true; }
 
-bool CreerDossier(std::u16string_view AChemin) {
+TypeIssueFichier CreerDossier(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
-  if (!chemin || chemin->empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  if (::mkdir(chemin->c_str(), 0777) == 0) return true;
-  // What is in the way is the reason; looking at it must not replace it.
-  const int erreur = errno;
-  if (erreur == EEXIST && DossierExiste(AChemin)) return true;
-  errno = erreur;
-  return false;
+  if (!chemin || chemin->empty()) return {EINVAL, u"nom du dossier"};
+  std::string dernier;
+  const TDescripteur parent = OuvrirParent(*chemin, dernier);
+  if (!parent.Valide()) return {errno, u"ouverture du dossier parent"};
+  return CreerNiveau(parent.Valeur(), dernier);
 }
 
-bool RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau) {
+TypeIssueFichier CreerDossierEtParents(std::u16string_view AChemin) {
+  const auto chemin = CheminSysteme(AChemin);
+  if (!chemin || chemin->empty()) return {EINVAL, u"nom du dossier"};
+  const std::vector<std::string> noms = Noms(*chemin);
+  TDescripteur dossier = OuvrirDepart(*chemin);
+  if (!dossier.Valide()) return {errno, u"ouverture du dossier de départ"};
+  for (std::size_t i = 0; i + 1 < noms.size(); ++i) {
+    int erreur = 0;
+    dossier = OuvrirOuCreerNiveau(dossier.Valeur(), noms[i], erreur);
+    if (erreur != 0) return {erreur, u"création du dossier"};
+  }
+  return noms.empty() ? TypeIssueFichier{} : CreerNiveau(dossier.Valeur(), noms.back());
+}
+
+TypeIssueFichier RenommerFichier(std::u16string_view AAncien, std::u16string_view ANouveau) {
   const auto ancien = CheminSysteme(AAncien);
   const auto nouveau = CheminSysteme(ANouveau);
-  if (!ancien || !nouveau || ancien->empty() || nouveau->empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  return ::rename(ancien->c_str(), nouveau->c_str()) == 0;
+  if (!ancien || !nouveau || ancien->empty() || nouveau->empty())
+    return {EINVAL, u"nom du fichier"};
+  if (::rename(ancien->c_str(), nouveau->c_str()) != 0) return {errno, u"renommage"};
+  return {};
 }
 
-std::optional<TypeEchecEcriture> EcrireFichierAtomique(std::u16string_view AChemin,
-                                                       std::string_view AContenu,
-                                                       std::uint32_t ADroitsNouveau,
-                                                       std::u16string_view ATemporaire) {
+TypeIssueFichier EcrireFichierAtomique(std::u16string_view AChemin, std::string_view AContenu,
+                                       std::uint32_t ADroitsNouveau,
+                                       std::u16string_view ATemporaire) {
   const auto fichier = CheminSysteme(AChemin);
   const auto temporaireDonne = CheminSysteme(ATemporaire);
-  if (!fichier || fichier->empty() || !temporaireDonne) {
-    return TypeEchecEcriture{u"nom du fichier", EINVAL};
-  }
+  if (!fichier || fichier->empty() || !temporaireDonne) return {EINVAL, u"nom du fichier"};
+  if (temporaireDonne->empty()) SupprimerRestes(*fichier);
   std::string temporaire;
   const int descripteur = CreerTemporaire(*fichier, *temporaireDonne, ADroitsNouveau, temporaire);
-  if (descripteur < 0) return TypeEchecEcriture{u"création du fichier temporaire", errno};
+  if (descripteur < 0) return {errno, u"création du fichier temporaire"};
   return EcrireEtRemplacer(descripteur, temporaire, *fichier, AContenu);
 }
 
-bool SupprimerFichier(std::u16string_view AChemin) {
+TypeIssueFichier SupprimerFichier(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
-  return chemin && !chemin->empty() && ::unlink(chemin->c_str()) == 0;
+  if (!chemin || chemin->empty()) return {EINVAL, u"nom du fichier"};
+  if (::unlink(chemin->c_str()) != 0) return {errno, u"suppression"};
+  return {};
+}
+
+// Not blocking only matters for a FIFO or a device, refused right after.
+TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleMax) {
+  TypeLectureFichier lecture;
+  const auto chemin = CheminSysteme(AChemin);
+  if (!chemin || chemin->empty()) {
+    lecture.Issue = {EINVAL, u"nom du fichier"};
+    return lecture;
+  }
+  const TDescripteur fichier(::open(chemin->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fichier.Valide()) {
+    if (errno != ENOENT && errno != ENOTDIR) lecture.Issue = {errno, u"ouverture"};
+    return lecture;
+  }
+  struct stat etat {};
+  if (::fstat(fichier.Valeur(), &etat) != 0) {
+    lecture.Issue = {errno, u"ouverture"};
+    return lecture;
+  }
+  if (!S_ISREG(etat.st_mode)) {
+    lecture.Issue = {S_ISDIR(etat.st_mode) ? EISDIR : EINVAL, u"ouverture"};
+    return lecture;
+  }
+  lecture.Present = true;
+  if (etat.st_size < 0 || static_cast<std::uint64_t>(etat.st_size) > ATailleMax) {
+    lecture.Issue = {EFBIG, u"taille"};
+    return lecture;
+  }
+  lecture.Contenu.reserve(static_cast<std::size_t>(etat.st_size));
+  // The size may change as the file is read: the limit holds for what is read.
+  char tampon[65536];
+  while (true) {
+    const ssize_t lus = ::read(fichier.Valeur(), tampon, sizeof tampon);
+    if (lus == 0) return lecture;
+    if (lus < 0 && errno == EINTR) continue;
+    if (lus < 0 || lecture.Contenu.size() + static_cast<std::size_t>(lus) > ATailleMax) {
+      lecture.Issue =
+          lus < 0 ? TypeIssueFichier{errno, u"lecture"} : TypeIssueFichier{EFBIG, u"taille"};
+      lecture.Contenu.clear();
+      return lecture;
+    }
+    lecture.Contenu.append(tampon, static_cast<std::size_t>(lus));
+  }
 }
 
 }  // namespace kv::plateforme

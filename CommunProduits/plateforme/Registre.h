@@ -13,8 +13,10 @@
 // On this machine each hive is one file, rewritten as a whole on every change:
 // written beside the old one, flushed to disk, then renamed over it, so that a
 // crash or a full disk leaves either the old hive or the new one, never a
-// mixture. Changes are serialised between processes by a lock file. A hive file
-// that cannot be read as a hive raises ERegistreCorrompu and is never
+// mixture. Changes are serialised between processes by a lock file that only
+// the accounts allowed to write the hive can open, waited for 5 seconds at
+// most. A change that changes nothing writes nothing and takes no lock. A hive
+// file that cannot be read as a hive raises ERegistreCorrompu and is never
 // overwritten. Reading creates nothing and takes no lock: a reader sees one
 // whole hive, the old one or the new one.
 //
@@ -40,6 +42,9 @@ namespace kv::plateforme {
 KV_DECLARER_EXCEPTION(ERegistreCorrompu, Exception);
 // A change that could not be written; the hive on disk is unchanged.
 KV_DECLARER_EXCEPTION(EEcritureRegistre, Exception);
+// A change given up because another writer held the hive's lock for longer
+// than a change takes (5 seconds); the hive on disk is unchanged.
+KV_DECLARER_EXCEPTION(EVerrouRegistre, EEcritureRegistre);
 // A hive file that is there but cannot be read (rights, a folder in its place).
 KV_DECLARER_EXCEPTION(ELectureRegistre, Exception);
 
@@ -77,13 +82,15 @@ std::u16string DossierRuche(TypeRacineRegistre ARacine);
 class TCleRegistre {
  public:
   // The key if it exists; nothing when it does not or the hive has no file.
-  // Raises ERegistreCorrompu, ELectureRegistre and, for a malformed path,
+  // Raises ERegistreCorrompu, ELectureRegistre and, for a malformed path or
+  // one beyond the registry's limits (512 levels, names of 255 units),
   // EArgumentInvalide.
   static std::optional<TCleRegistre> Ouvrir(TypeRacineRegistre ARacine,
                                             std::u16string_view AChemin);
   // The key, created with its missing parents (the hive's folder too). Raises
-  // ERegistreCorrompu, EEcritureRegistre and, for a malformed path,
-  // EArgumentInvalide.
+  // ERegistreCorrompu, EEcritureRegistre (also when the key exists but this
+  // account may not write the hive) and, for a malformed path or one beyond
+  // the registry's limits, EArgumentInvalide.
   static TCleRegistre OuvrirOuCreer(TypeRacineRegistre ARacine, std::u16string_view AChemin);
 
   TCleRegistre(TCleRegistre&&) noexcept;
@@ -95,8 +102,10 @@ class TCleRegistre {
   std::vector<std::u16string> NomsValeurs() const;
   std::vector<std::u16string> NomsSousCles() const;
 
-  // Each raises EEcritureRegistre (and ERegistreCorrompu) with the hive on disk
-  // unchanged; on a key opened by Ouvrir, always EEcritureRegistre. Writing a
+  // Each raises EEcritureRegistre (EVerrouRegistre when another writer holds
+  // the lock too long) and ERegistreCorrompu with the hive on disk unchanged;
+  // on a key opened by Ouvrir, always EEcritureRegistre. A value name longer
+  // than 16,383 units raises EArgumentInvalide. Writing a
   // value that exists under another case keeps the name it had; the field that
   // does not belong to the type (Nombre of a string, Texte of a number) is
   // stored as zero or empty. Raises EArgumentInvalide for a type outside the

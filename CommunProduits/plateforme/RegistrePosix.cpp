@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "commun/Format.h"
@@ -23,12 +25,13 @@ namespace {
 constexpr std::u16string_view NomFichierRuche = u"registre.kvr";
 constexpr std::u16string_view SuffixeVerrou = u".verrou";
 constexpr std::u16string_view SuffixeTemporaire = u".tmp";
+// How long a writer waits for another one; far longer than a change takes.
+constexpr std::chrono::seconds AttenteMaxVerrou{5};
 
 // Where one hive's files are, as the system calls take them.
 struct TypeEmplacement {
   std::u16string Dossier;  // empty when the hive has no folder
   std::u16string Fichier;
-  std::string FichierSysteme;
   std::string VerrouSysteme;
   // The rights of a new hive: the user's own hive is private to the account.
   mode_t Droits = 0600;
@@ -41,8 +44,7 @@ TypeEmplacement Emplacement(TypeRacineRegistre ARacine) {
   if (dossier.empty() || !dossierSysteme) return lieu;
   lieu.Dossier = dossier;
   lieu.Fichier = Joindre(dossier, NomFichierRuche);
-  lieu.FichierSysteme = *CheminSysteme(lieu.Fichier);
-  lieu.VerrouSysteme = lieu.FichierSysteme + VersUtf8(SuffixeVerrou);
+  lieu.VerrouSysteme = *CheminSysteme(lieu.Fichier) + VersUtf8(SuffixeVerrou);
   if (ARacine == TypeRacineRegistre::rrMachineLocale) lieu.Droits = 0644;
   return lieu;
 }
@@ -53,6 +55,9 @@ std::vector<std::u16string> CheminCle(std::u16string_view AChemin) {
     throw EArgumentInvalide(
         Formater(u"Chemin de clé du registre invalide : « %0:s » a un nom vide entre deux « \\ ».",
                  {AChemin}));
+  }
+  if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
+    throw EArgumentInvalide(Formater(u"Chemin de clé du registre invalide : %0:s.", {depassement}));
   }
   return std::move(*noms);
 }
@@ -77,65 +82,23 @@ std::u16string TexteChemin(const std::vector<std::u16string>& AChemin) {
 
 // ---- Files ----
 
-class TDescripteur {
- public:
-  explicit TDescripteur(int AValeur = -1) : FValeur(AValeur) {}
-  ~TDescripteur() { Fermer(); }
-  TDescripteur(TDescripteur&& AAutre) noexcept : FValeur(std::exchange(AAutre.FValeur, -1)) {}
-  TDescripteur& operator=(TDescripteur&&) = delete;
+// A hive holds settings, a few kilobytes; far past that, it is a damaged one,
+// which would only cost memory to read.
+constexpr std::size_t TailleMaxRuche = 4 << 20;
 
-  int Valeur() const { return FValeur; }
-  bool Valide() const { return FValeur >= 0; }
-  // Zero, or the error of close.
-  int Fermer() {
-    if (FValeur < 0) return 0;
-    const int resultat = ::close(FValeur);
-    FValeur = -1;
-    return resultat == 0 ? 0 : errno;
+// The hive's text; nothing when it has no file (AErreur zero) or when it
+// cannot be read (AErreur says why). A file too long to be a hive is a corrupt
+// one.
+std::optional<std::string> LireRuche(const TypeEmplacement& ALieu, int& AErreur) {
+  TypeLectureFichier lecture = LireFichier(ALieu.Fichier, TailleMaxRuche);
+  AErreur = lecture.Issue.Code;
+  if (AErreur == EFBIG && lecture.Present) {
+    throw ERegistreCorrompu(
+        Formater(u"La ruche du registre « %0:s » est illisible : elle dépasse %1:d octets.",
+                 {ALieu.Fichier, static_cast<long long>(TailleMaxRuche)}));
   }
-
- private:
-  int FValeur;
-};
-
-struct TypeLecture {
-  int Erreur = 0;        // the system error, when reading failed
-  bool Present = false;  // a file is there
-  std::string Contenu;
-};
-
-// A folder or a file missing on the path means no hive; anything else that
-// keeps the file from being read is a failure. Not blocking only matters for a
-// FIFO, refused right after.
-TypeLecture LireFichier(const std::string& AChemin) {
-  TypeLecture lecture;
-  const TDescripteur fichier(::open(AChemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fichier.Valide()) {
-    if (errno != ENOENT && errno != ENOTDIR) lecture.Erreur = errno;
-    return lecture;
-  }
-  struct stat etat {};
-  if (::fstat(fichier.Valeur(), &etat) != 0) {
-    lecture.Erreur = errno;
-    return lecture;
-  }
-  if (!S_ISREG(etat.st_mode)) {
-    lecture.Erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
-    return lecture;
-  }
-  lecture.Present = true;
-  char tampon[65536];
-  while (true) {
-    const ssize_t lus = ::read(fichier.Valeur(), tampon, sizeof tampon);
-    if (lus > 0) {
-      lecture.Contenu.append(tampon, static_cast<std::size_t>(lus));
-    } else if (lus == 0) {
-      return lecture;
-    } else if (errno != EINTR) {
-      lecture.Erreur = errno;
-      return lecture;
-    }
-  }
+  if (AErreur != 0 || !lecture.Present) return std::nullopt;
+  return std::move(lecture.Contenu);
 }
 
 // ---- Writing ----
@@ -147,16 +110,51 @@ TypeLecture LireFichier(const std::string& AChemin) {
                {ALieu.Fichier, AEtape, MessageErreurSysteme(ACode)}));
 }
 
-// Held until the object goes: closing the descriptor lets the lock go.
+// Zero when this account may replace the hive: a rename in its folder, of a
+// file that keeps its own rights. Otherwise the reason.
+int EcritureImpossible(const TypeEmplacement& ALieu) {
+  const std::string dossier = *CheminSysteme(ALieu.Dossier);
+  const std::string fichier = *CheminSysteme(ALieu.Fichier);
+  if (::faccessat(AT_FDCWD, dossier.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (::faccessat(AT_FDCWD, fichier.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return errno;
+  }
+  return 0;
+}
+
+// Only the accounts that may write the hive may open its lock file, so no
+// other account can hold the lock and keep the writers waiting.
+mode_t DroitsVerrou(mode_t ADroitsRuche) {
+  const mode_t ecriture = ADroitsRuche & 0222;
+  return ecriture | (ecriture << 1);
+}
+
+// Held until the object goes: closing the descriptor lets the lock go. A
+// writer that holds it longer than AttenteMaxVerrou is taken for stuck: the
+// change is given up rather than the program kept waiting.
 TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
+  const mode_t droits = DroitsVerrou(ALieu.Droits);
   TDescripteur verrou(::open(ALieu.VerrouSysteme.c_str(),
-                             O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, ALieu.Droits));
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, droits));
   if (!verrou.Valide()) EchouerEcriture(ALieu, u"ouverture du verrou", errno);
-  int resultat;
-  do {
-    resultat = ::flock(verrou.Valeur(), LOCK_EX);
-  } while (resultat != 0 && errno == EINTR);
-  if (resultat != 0) EchouerEcriture(ALieu, u"verrouillage", errno);
+  // A lock file made readable to all by an older writer is closed to them now.
+  struct stat etat {};
+  if (::fstat(verrou.Valeur(), &etat) == 0 && etat.st_uid == ::geteuid() &&
+      (etat.st_mode & 07777) != droits) {
+    ::fchmod(verrou.Valeur(), droits);
+  }
+  const auto limite = std::chrono::steady_clock::now() + AttenteMaxVerrou;
+  while (::flock(verrou.Valeur(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) EchouerEcriture(ALieu, u"verrouillage", errno);
+    if (std::chrono::steady_clock::now() >= limite) {
+      throw EVerrouRegistre(Formater(
+          u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
+          u"modifie depuis plus de %1:d secondes.",
+          {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return verrou;
 }
 
@@ -164,14 +162,26 @@ TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
 // it, so one left behind by a writer that died is simply replaced. A new hive
 // gets the rights of its kind; an existing one keeps its own.
 void RemplacerFichier(const TypeEmplacement& ALieu, std::string_view ATexte) {
-  const auto echec = EcrireFichierAtomique(ALieu.Fichier, ATexte, ALieu.Droits,
-                                           ALieu.Fichier + std::u16string(SuffixeTemporaire));
-  if (echec) EchouerEcriture(ALieu, echec->Etape, echec->Code);
+  const TypeIssueFichier issue = EcrireFichierAtomique(
+      ALieu.Fichier, ATexte, ALieu.Droits, ALieu.Fichier + std::u16string(SuffixeTemporaire));
+  if (!issue.Reussie()) EchouerEcriture(ALieu, issue.Etape, issue.Code);
 }
 
-// Applies AChangement to the hive as it is on disk, under the lock, and puts
-// the result in place when AChangement says that it changed something. Gives
-// the hive as it is afterwards.
+// The hive as it is on disk, read without the lock: it is only ever replaced
+// whole, so this is the old file or the new one. An empty hive when it has no
+// file.
+TCleRuche LireRucheEcriture(const TypeEmplacement& ALieu) {
+  int erreur = 0;
+  const std::optional<std::string> texte = LireRuche(ALieu, erreur);
+  if (erreur != 0) EchouerEcriture(ALieu, u"lecture", erreur);
+  return texte ? AnalyserRuche(*texte, ALieu.Fichier) : TCleRuche{};
+}
+
+// Applies AChangement to the hive as it is on disk and gives the hive as it is
+// afterwards. When AChangement changes nothing in the hive read without the
+// lock, nothing is written and no lock is taken; otherwise it is applied again,
+// under the lock, to the hive read afresh, and the result is put in place.
+// Either way, an account that may not write the hive is refused.
 TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
                         const std::function<bool(TCleRuche&)>& AChangement) {
   const TypeEmplacement lieu = Emplacement(ARacine);
@@ -181,13 +191,27 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
         u"(variable KV_REGISTRE_UTILISATEUR ou KV_REGISTRE_MACHINE qui n'est pas de l'UTF-8, "
         u"ou dossier personnel inconnu).");
   }
-  if (!CreerDossierEtParents(lieu.Dossier)) EchouerEcriture(lieu, u"création du dossier", errno);
+  TCleRuche racine = LireRucheEcriture(lieu);
+  if (!AChangement(racine)) {
+    const int erreur = EcritureImpossible(lieu);
+    if (erreur == 0) return racine;
+    // A hive without a folder yet: the folder is made below, then checked.
+    if (erreur != ENOENT) EchouerEcriture(lieu, u"accès en écriture", erreur);
+  }
+  if (const TypeIssueFichier issue = CreerDossierEtParents(lieu.Dossier); !issue.Reussie()) {
+    EchouerEcriture(lieu, issue.Etape, issue.Code);
+  }
+  if (const int erreur = EcritureImpossible(lieu))
+    EchouerEcriture(lieu, u"accès en écriture", erreur);
   const TDescripteur verrou = Verrouiller(lieu);
-  const TypeLecture lecture = LireFichier(lieu.FichierSysteme);
-  if (lecture.Erreur != 0) EchouerEcriture(lieu, u"lecture", lecture.Erreur);
-  TCleRuche racine = lecture.Present ? AnalyserRuche(lecture.Contenu, lieu.Fichier) : TCleRuche{};
+  racine = LireRucheEcriture(lieu);
   if (AChangement(racine)) {
-    RemplacerFichier(lieu, TexteRuche(racine));
+    // Written beyond the limits, the hive would read back as a damaged one.
+    const std::string nouveau = TexteRuche(racine);
+    if (nouveau.size() > TailleMaxRuche || NombreCles(racine) > NombreMaxCles) {
+      EchouerEcriture(lieu, u"taille de la ruche", EFBIG);
+    }
+    RemplacerFichier(lieu, nouveau);
   }
   return racine;
 }
@@ -216,10 +240,9 @@ struct TCleRegistre::TypeEtat {
 
   // The key as it is in the hive just read.
   void Prendre(const TCleRuche& ACle) {
-    Instantane = TCleRuche{ACle.Nom, ACle.Valeurs, {}};
-    for (const TCleRuche& sousCle : ACle.SousCles) {
-      Instantane.SousCles.push_back(TCleRuche{sousCle.Nom, {}, {}});
-    }
+    Instantane = TCleRuche(ACle.Nom);
+    Instantane.Valeurs = ACle.Valeurs;
+    for (const TCleRuche& sousCle : ACle.SousCles) Instantane.SousCles.emplace_back(sousCle.Nom);
   }
 };
 
@@ -233,13 +256,14 @@ std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
   auto chemin = CheminCle(AChemin);
   const TypeEmplacement lieu = Emplacement(ARacine);
   if (lieu.Dossier.empty()) return std::nullopt;
-  const TypeLecture lecture = LireFichier(lieu.FichierSysteme);
-  if (lecture.Erreur != 0) {
+  int erreur = 0;
+  const std::optional<std::string> texte = LireRuche(lieu, erreur);
+  if (erreur != 0) {
     throw ELectureRegistre(Formater(u"Impossible de lire la ruche du registre « %0:s » : %1:s.",
-                                    {lieu.Fichier, MessageErreurSysteme(lecture.Erreur)}));
+                                    {lieu.Fichier, MessageErreurSysteme(erreur)}));
   }
-  if (!lecture.Present) return std::nullopt;
-  const TCleRuche racine = AnalyserRuche(lecture.Contenu, lieu.Fichier);
+  if (!texte) return std::nullopt;
+  const TCleRuche racine = AnalyserRuche(*texte, lieu.Fichier);
   const TCleRuche* cle = TrouverCle(racine, chemin);
   if (cle == nullptr) return std::nullopt;
   auto etat = std::make_unique<TypeEtat>(TypeEtat{ARacine, std::move(chemin), false, {}});
@@ -250,9 +274,9 @@ std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
 TCleRegistre TCleRegistre::OuvrirOuCreer(TypeRacineRegistre ARacine, std::u16string_view AChemin) {
   auto chemin = CheminCle(AChemin);
   const TCleRuche racine = ModifierRuche(ARacine, [&chemin](TCleRuche& ARuche) {
-    bool cree = false;
-    TrouverOuCreerCle(ARuche, chemin, cree);
-    return cree;
+    std::size_t crees = 0;
+    TrouverOuCreerCle(ARuche, chemin, crees);
+    return crees > 0;
   });
   auto etat = std::make_unique<TypeEtat>(TypeEtat{ARacine, std::move(chemin), true, {}});
   etat->Prendre(*TrouverCle(racine, etat->Chemin));
@@ -284,10 +308,14 @@ void TCleRegistre::EcrireValeur(std::u16string_view ANom, const TValeurRegistre&
     throw EArgumentInvalide(
         Formater(u"Type de valeur du registre inconnu (%0:d).", {static_cast<int>(AValeur.Type)}));
   }
+  if (ANom.size() > LongueurMaxNomValeur) {
+    throw EArgumentInvalide(Formater(u"Nom de valeur du registre de plus de %0:d caractères.",
+                                     {static_cast<long long>(LongueurMaxNomValeur)}));
+  }
   const TCleRuche racine = ModifierRuche(FEtat->Racine, [&](TCleRuche& ARuche) {
-    bool cree = false;
-    const bool change = TrouverOuCreerCle(ARuche, FEtat->Chemin, cree).Ecrire(ANom, AValeur);
-    return cree || change;
+    std::size_t crees = 0;
+    const bool change = TrouverOuCreerCle(ARuche, FEtat->Chemin, crees).Ecrire(ANom, AValeur);
+    return crees > 0 || change;
   });
   FEtat->Prendre(*TrouverCle(racine, FEtat->Chemin));
 }

@@ -25,16 +25,6 @@ struct TypeEchappement {
 constexpr TypeEchappement Echappements[] = {
     {u'\\', u'\\'}, {u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}};
 
-bool MemeNom(std::u16string_view A, std::u16string_view B) {
-  return A.size() == B.size() && EnMinuscules(A) == EnMinuscules(B);
-}
-
-template <typename TypeElement>
-auto ChercherNom(TypeElement& AElements, std::u16string_view ANom) {
-  return std::find_if(AElements.begin(), AElements.end(),
-                      [ANom](const auto& AElement) { return MemeNom(AElement.Nom, ANom); });
-}
-
 TValeurRegistre Normalisee(const TValeurRegistre& AValeur) {
   TValeurRegistre valeur;
   valeur.Type = AValeur.Type;
@@ -172,18 +162,43 @@ std::uint32_t TLecteurLigne::Nombre() {
   return static_cast<std::uint32_t>(nombre);
 }
 
-TCleRuche& LireEnTeteCle(TLecteurLigne& ALecteur, TCleRuche& ARacine) {
+constexpr std::u16string_view CheminTropProfond = u"chemin de clé de plus de 512 niveaux";
+static_assert(ProfondeurMaxCle == 512 && LongueurMaxNomCle == 255, "the messages say so");
+
+// The separators between the first and the last name of a key path.
+std::size_t SeparateursInterieurs(std::u16string_view AChemin) {
+  const std::size_t debut = AChemin.find_first_not_of(Separateur);
+  if (debut == std::u16string_view::npos) return 0;
+  const std::size_t fin = AChemin.find_last_not_of(Separateur) + 1;
+  const std::u16string_view noms = AChemin.substr(debut, fin - debut);
+  return static_cast<std::size_t>(std::count(noms.begin(), noms.end(), Separateur));
+}
+
+TCleRuche& LireEnTeteCle(TLecteurLigne& ALecteur, TCleRuche& ARacine, std::size_t& ANombreCles) {
   const std::u16string chemin = ALecteur.Chaine();
   ALecteur.Exiger(u']');
   ALecteur.ExigerFin();
+  // A path too deep is refused before it is split, so that its names never
+  // take memory.
+  if (SeparateursInterieurs(chemin) >= ProfondeurMaxCle) ALecteur.Echouer(CheminTropProfond);
   const auto noms = DecouperCheminCle(chemin);
   if (!noms) ALecteur.Echouer(u"chemin de clé avec un nom vide entre deux « \\ »");
-  bool cree = false;
-  return TrouverOuCreerCle(ARacine, *noms, cree);
+  if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
+    ALecteur.Echouer(depassement);
+  }
+  TCleRuche& cle = TrouverOuCreerCle(ARacine, *noms, ANombreCles);
+  if (ANombreCles > NombreMaxCles) {
+    ALecteur.Echouer(Formater(u"plus de %0:d clés", {static_cast<long long>(NombreMaxCles)}));
+  }
+  return cle;
 }
 
 void LireValeur(TLecteurLigne& ALecteur, TCleRuche& ACle) {
   const std::u16string nom = ALecteur.Chaine();
+  if (nom.size() > LongueurMaxNomValeur) {
+    ALecteur.Echouer(Formater(u"nom de valeur de plus de %0:d caractères",
+                              {static_cast<long long>(LongueurMaxNomValeur)}));
+  }
   ALecteur.Exiger(u'=');
   const std::u16string type = ALecteur.Mot();
   TValeurRegistre valeur;
@@ -261,8 +276,10 @@ void AjouterValeur(std::u16string& ASortie, const TValeurNommee& AValeur) {
 
 // A key gets its line when it has values, or when nothing else would keep it:
 // a key without values is named by its sub-keys' lines, which come before any
-// later sibling's, so the order of the keys is kept too.
-void AjouterCle(std::u16string& ASortie, const TCleRuche& ACle, const std::u16string& AChemin,
+// later sibling's, so the order of the keys is kept too. AChemin is the key's
+// path, one buffer for the whole tree: each level appends its name and takes
+// it off again, so the memory used does not grow with the square of the depth.
+void AjouterCle(std::u16string& ASortie, const TCleRuche& ACle, std::u16string& AChemin,
                 bool AEstRacine) {
   if (!ACle.Valeurs.empty() || (!AEstRacine && ACle.SousCles.empty())) {
     ASortie += u'[';
@@ -270,45 +287,63 @@ void AjouterCle(std::u16string& ASortie, const TCleRuche& ACle, const std::u16st
     ASortie += u"]\n";
     for (const TValeurNommee& valeur : ACle.Valeurs) AjouterValeur(ASortie, valeur);
   }
+  const std::size_t longueur = AChemin.size();
   for (const TCleRuche& sousCle : ACle.SousCles) {
-    AjouterCle(ASortie, sousCle, AEstRacine ? sousCle.Nom : AChemin + Separateur + sousCle.Nom,
-               false);
+    if (!AEstRacine) AChemin += Separateur;
+    AChemin += sousCle.Nom;
+    AjouterCle(ASortie, sousCle, AChemin, false);
+    AChemin.resize(longueur);
   }
 }
 
 }  // namespace
 
+void TIndexNoms::Oublier() noexcept {
+  FPositions.clear();
+  FIndexes = 0;
+}
+
+void TIndexNoms::Ajouter(std::u16string_view ANom, std::size_t APosition) {
+  FPositions.emplace(EnMinuscules(ANom), APosition);
+}
+
+std::optional<std::size_t> TIndexNoms::Position(std::u16string_view ANom) const {
+  const auto trouvee = FPositions.find(EnMinuscules(ANom));
+  if (trouvee == FPositions.end()) return std::nullopt;
+  return trouvee->second;
+}
+
 const TCleRuche* TCleRuche::SousCle(std::u16string_view ANom) const {
-  const auto trouvee = ChercherNom(SousCles, ANom);
-  return trouvee == SousCles.end() ? nullptr : &*trouvee;
+  const auto position = FIndexSousCles.Chercher(SousCles, ANom);
+  return position ? &SousCles[*position] : nullptr;
 }
 
 TCleRuche* TCleRuche::SousCle(std::u16string_view ANom) {
-  const auto trouvee = ChercherNom(SousCles, ANom);
-  return trouvee == SousCles.end() ? nullptr : &*trouvee;
+  return const_cast<TCleRuche*>(std::as_const(*this).SousCle(ANom));
 }
 
 const TValeurRegistre* TCleRuche::Valeur(std::u16string_view ANom) const {
-  const auto trouvee = ChercherNom(Valeurs, ANom);
-  return trouvee == Valeurs.end() ? nullptr : &trouvee->Valeur;
+  const auto position = FIndexValeurs.Chercher(Valeurs, ANom);
+  return position ? &Valeurs[*position].Valeur : nullptr;
 }
 
 bool TCleRuche::Ecrire(std::u16string_view ANom, const TValeurRegistre& AValeur) {
   const TValeurRegistre valeur = Normalisee(AValeur);
-  const auto trouvee = ChercherNom(Valeurs, ANom);
-  if (trouvee == Valeurs.end()) {
+  const auto position = FIndexValeurs.Chercher(Valeurs, ANom);
+  if (!position) {
     Valeurs.push_back({std::u16string(ANom), valeur});
     return true;
   }
-  if (trouvee->Valeur == valeur) return false;
-  trouvee->Valeur = valeur;
+  if (Valeurs[*position].Valeur == valeur) return false;
+  Valeurs[*position].Valeur = valeur;
   return true;
 }
 
 bool TCleRuche::Supprimer(std::u16string_view ANom) {
-  const auto trouvee = ChercherNom(Valeurs, ANom);
-  if (trouvee == Valeurs.end()) return false;
-  Valeurs.erase(trouvee);
+  const auto position = FIndexValeurs.Chercher(Valeurs, ANom);
+  if (!position) return false;
+  Valeurs.erase(Valeurs.begin() + static_cast<std::ptrdiff_t>(*position));
+  FIndexValeurs.Oublier();
   return true;
 }
 
@@ -340,15 +375,29 @@ TCleRuche* TrouverCle(TCleRuche& ARacine, const std::vector<std::u16string>& ACh
   return const_cast<TCleRuche*>(TrouverCle(std::as_const(ARacine), AChemin));
 }
 
+std::u16string_view DepassementCheminCle(const std::vector<std::u16string>& AChemin) {
+  if (AChemin.size() > ProfondeurMaxCle) return CheminTropProfond;
+  for (const std::u16string& nom : AChemin) {
+    if (nom.size() > LongueurMaxNomCle) return u"nom de clé de plus de 255 caractères";
+  }
+  return {};
+}
+
+std::size_t NombreCles(const TCleRuche& ARacine) {
+  std::size_t nombre = 1;
+  for (const TCleRuche& sousCle : ARacine.SousCles) nombre += NombreCles(sousCle);
+  return nombre;
+}
+
 TCleRuche& TrouverOuCreerCle(TCleRuche& ARacine, const std::vector<std::u16string>& AChemin,
-                             bool& ACree) {
+                             std::size_t& ACrees) {
   TCleRuche* cle = &ARacine;
   for (const std::u16string& nom : AChemin) {
     TCleRuche* sousCle = cle->SousCle(nom);
     if (sousCle == nullptr) {
-      cle->SousCles.push_back(TCleRuche{nom, {}, {}});
+      cle->SousCles.emplace_back(nom);
       sousCle = &cle->SousCles.back();
-      ACree = true;
+      ++ACrees;
     }
     cle = sousCle;
   }
@@ -358,6 +407,7 @@ TCleRuche& TrouverOuCreerCle(TCleRuche& ARacine, const std::vector<std::u16strin
 TCleRuche AnalyserRuche(std::string_view ATexte, std::u16string_view AFichier) {
   TCleRuche racine;
   TCleRuche* courante = nullptr;
+  std::size_t nombreCles = 1;
   std::size_t numero = 0;
   std::size_t debut = 0;
   while (debut < ATexte.size()) {
@@ -378,7 +428,7 @@ TCleRuche AnalyserRuche(std::string_view ATexte, std::u16string_view AFichier) {
     lecteur.SauterBlancs();
     if (lecteur.AuBout() || lecteur.Prendre(u'#')) continue;
     if (lecteur.Prendre(u'[')) {
-      courante = &LireEnTeteCle(lecteur, racine);
+      courante = &LireEnTeteCle(lecteur, racine, nombreCles);
     } else if (courante == nullptr) {
       lecteur.Echouer(u"valeur avant la première clé");
     } else {
@@ -391,7 +441,8 @@ TCleRuche AnalyserRuche(std::string_view ATexte, std::u16string_view AFichier) {
 std::string TexteRuche(const TCleRuche& ARacine) {
   std::u16string texte = DepuisUtf8(LigneFormat);
   texte += u'\n';
-  AjouterCle(texte, ARacine, u"", true);
+  std::u16string chemin;
+  AjouterCle(texte, ARacine, chemin, true);
   // Only whole pairs are left unescaped, so the conversion loses nothing.
   return VersUtf8(texte);
 }

@@ -28,23 +28,64 @@
 // leaves out the line of a key that has no values but has sub-keys, whose
 // lines create it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plateforme/Registre.h"
 
 namespace kv::plateforme {
 
+// The limits of the registry itself: a hive beyond them is a damaged hive, and
+// a key or value that would go beyond them is refused.
+inline constexpr std::size_t ProfondeurMaxCle = 512;   // levels of a key path
+inline constexpr std::size_t LongueurMaxNomCle = 255;  // UTF-16 units of a key name
+inline constexpr std::size_t LongueurMaxNomValeur = 16383;
+// Limits of this stand-in, far above what settings need, so that a hive is read
+// in bounded memory: keys in one hive.
+inline constexpr std::size_t NombreMaxCles = 65536;
+
 struct TValeurNommee {
   std::u16string Nom;
   TValeurRegistre Valeur;
 };
 
+// The positions of named elements, by their lower-case name: each name is
+// lower-cased once, and found without going through the others. The first of
+// two elements whose names differ only in case is the one found.
+class TIndexNoms {
+ public:
+  // The position of the element named ANom in AElements. Elements appended
+  // since the last call are indexed first; any other change of AElements must
+  // be followed by Oublier.
+  template <typename TypeElement>
+  std::optional<std::size_t> Chercher(const std::vector<TypeElement>& AElements,
+                                      std::u16string_view ANom) {
+    if (AElements.size() < FIndexes) Oublier();
+    for (; FIndexes < AElements.size(); ++FIndexes) Ajouter(AElements[FIndexes].Nom, FIndexes);
+    return Position(ANom);
+  }
+  void Oublier() noexcept;
+
+ private:
+  void Ajouter(std::u16string_view ANom, std::size_t APosition);
+  std::optional<std::size_t> Position(std::u16string_view ANom) const;
+
+  std::unordered_map<std::u16string, std::size_t> FPositions;
+  std::size_t FIndexes = 0;
+};
+
 // One key: its name as it was created, its values and sub-keys in the order
-// they were created. Names are matched without regard to case.
+// they were created. Names are matched without regard to case. The lists may
+// be appended to directly; only the methods below remove. A tree is used by one
+// thread at a time: even a lookup brings the indexes up to date.
 struct TCleRuche {
+  TCleRuche() = default;
+  explicit TCleRuche(std::u16string ANom) : Nom(std::move(ANom)) {}
+
   std::u16string Nom;
   std::vector<TValeurNommee> Valeurs;
   std::vector<TCleRuche> SousCles;
@@ -59,6 +100,10 @@ struct TCleRuche {
   bool Ecrire(std::u16string_view ANom, const TValeurRegistre& AValeur);
   // False when there was no such value.
   bool Supprimer(std::u16string_view ANom);
+
+ private:
+  mutable TIndexNoms FIndexValeurs;
+  mutable TIndexNoms FIndexSousCles;
 };
 
 // The names of a key path, leading and trailing backslashes ignored; nothing
@@ -66,16 +111,24 @@ struct TCleRuche {
 // root key.
 std::optional<std::vector<std::u16string>> DecouperCheminCle(std::u16string_view AChemin);
 
+// Why a key path is beyond the registry's limits (too deep, a name too long),
+// in French; empty when it is within them.
+std::u16string_view DepassementCheminCle(const std::vector<std::u16string>& AChemin);
+
+// The number of keys of the tree under ARacine, ARacine included.
+std::size_t NombreCles(const TCleRuche& ARacine);
+
 // The key at the path below ARacine, or nothing.
 const TCleRuche* TrouverCle(const TCleRuche& ARacine, const std::vector<std::u16string>& AChemin);
 TCleRuche* TrouverCle(TCleRuche& ARacine, const std::vector<std::u16string>& AChemin);
 // The key at the path, created with its missing parents under the names given.
-// ACree tells whether anything was created.
+// ACrees grows by the number of keys created.
 TCleRuche& TrouverOuCreerCle(TCleRuche& ARacine, const std::vector<std::u16string>& AChemin,
-                             bool& ACree);
+                             std::size_t& ACrees);
 
 // The root key of the hive the text describes. Raises ERegistreCorrompu,
-// naming AFichier and the line, when the text is not a hive.
+// naming AFichier and the line, when the text is not a hive or is one beyond
+// the limits above. Time and memory grow linearly with the text.
 TCleRuche AnalyserRuche(std::string_view ATexte, std::u16string_view AFichier);
 
 // The text of the hive whose root key is ARacine; AnalyserRuche reads it back

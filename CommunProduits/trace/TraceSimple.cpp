@@ -162,7 +162,7 @@ void TTraceSimple::Effacer() {
     const std::u16string nom = plateforme::CheminNatif(GetNomFichier());
     std::lock_guard verrou(FVerrou);
     FFichier.Fermer();
-    plateforme::SupprimerFichier(nom);
+    static_cast<void>(plateforme::SupprimerFichier(nom));
   } catch (...) {
     // A file that cannot be deleted is left as it is.
   }

@@ -4,6 +4,10 @@
 // files, not from the parent's memory. One command a run:
 //   dossier <root> <level> <options> <sub-folder>   GetDossier's answer
 //   surcharges                                      what LireSurcharges reads
+//   surcharges-memoire-limitee <octets>             the same, with no more than
+//       <octets> of address space beyond what the process uses at the start
+//   enregistrer <nom> <dossier>                     EnregistrerSurcharges of one
+//       override, then "enregistré"
 //   ecriture-limitee <bytes>                        saves a large parameter
 //       document with the file size limited to <bytes>
 // A framework exception is printed as "<class>: <message>" and ends with exit
@@ -12,6 +16,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -50,6 +55,31 @@ int Surcharges() {
   return 0;
 }
 
+// The address space in use now, from the kernel's own count.
+rlim_t EspaceAdressage() {
+  std::ifstream etat("/proc/self/status");
+  for (std::string ligne; std::getline(etat, ligne);) {
+    if (ligne.rfind("VmSize:", 0) == 0) return std::stoul(ligne.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+int SurchargesMemoireLimitee(const char* AMarge) {
+  const rlim_t limite = EspaceAdressage() + std::stoul(AMarge);
+  const rlimit limites{limite, limite};
+  if (::setrlimit(RLIMIT_AS, &limites) != 0) return 3;
+  return Surcharges();
+}
+
+int Enregistrer(char** AArguments) {
+  const auto surcharges = Nouveau<TSurchargeRepertoireWindows>();
+  surcharges->AjouterSurcharge(plateforme::DepuisUtf8(AArguments[0]),
+                               plateforme::DepuisUtf8(AArguments[1]));
+  EnregistrerSurcharges(*surcharges);
+  Ecrire(u"enregistré");
+  return 0;
+}
+
 // A failed write must leave the document that was there.
 int EcritureLimitee(const char* ALimite) {
   const auto persistance = Nouveau<TPersistanceParametresXml>(
@@ -68,6 +98,10 @@ int Executer(int ANombre, char** AArguments) {
   const std::string commande = ANombre > 1 ? AArguments[1] : "";
   if (commande == "dossier" && ANombre >= 6) return Dossier(AArguments + 2);
   if (commande == "surcharges") return Surcharges();
+  if (commande == "surcharges-memoire-limitee" && ANombre >= 3) {
+    return SurchargesMemoireLimitee(AArguments[2]);
+  }
+  if (commande == "enregistrer" && ANombre >= 4) return Enregistrer(AArguments + 2);
   if (commande == "ecriture-limitee" && ANombre >= 3) return EcritureLimitee(AArguments[2]);
   std::cerr << "commande inconnue\n";
   return 2;

@@ -210,7 +210,13 @@ TEST_P(NomInvalide, EstRefuse) {
 INSTANTIATE_TEST_SUITE_P(Cas, NomInvalide,
                          testing::Values(u"", u"a//b", u"/a", u"a/", u"TypeVersion",
                                          u"TypeVersion/Numero", u"1a", u"-a", u"a b", u"a:b",
-                                         u"a<b", u"a\"b", u"a&b", u"a\\b", u"\xD800"));
+                                         u"a<b", u"a\"b", u"a&b", u"a\\b", u"\xD800",
+                                         // 256 levels below the root: too deep to read back.
+                                         [] {
+                                           std::u16string nom = u"a";
+                                           for (int i = 1; i < 256; ++i) nom += u"/a";
+                                           return nom;
+                                         }()));
 
 TEST_F(PersistanceXml, LesNomsXmlSontAdmis) {
   const auto persistance = Persistance();
@@ -225,6 +231,16 @@ TEST_F(PersistanceXml, LesNomsXmlSontAdmis) {
   std::int32_t version = 0;
   EXPECT_TRUE(relue->AtteindreNoeud(u"Été", noeud, modele, version));
   EXPECT_TRUE(relue->AtteindreNoeud(u"a/TypeVersion", noeud, modele, version));
+}
+
+// A parameter document whose root holds ANiveaux nested elements, the deepest
+// with a text.
+std::string Imbrique(std::size_t ANiveaux) {
+  std::string texte = "<Parametres><TypeVersion><Numero>2</Numero></TypeVersion>";
+  for (std::size_t i = 0; i < ANiveaux; ++i) texte += "<a>";
+  texte += "texte";
+  for (std::size_t i = 0; i < ANiveaux; ++i) texte += "</a>";
+  return texte + "</Parametres>";
 }
 
 class FichierCorrompu : public PersistanceXml, public testing::WithParamInterface<std::string> {};
@@ -258,7 +274,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values("", "pas du XML", "<Parametres>", "<Autre/>",
                     "<Parametres><TypeVersion><Numero>x</Numero></TypeVersion></Parametres>",
                     "<Parametres><TypeVersion><Numero>4294967296</Numero></TypeVersion>"
-                    "</Parametres>"));
+                    "</Parametres>",
+                    // Deeper than settings nest: 256 levels below the root at most.
+                    Imbrique(256), Imbrique(20000)));
+
+// At the limit a document reads and saves, one line per element: the file
+// grows with the document, not with the square of its depth.
+TEST_F(PersistanceXml, UnDocumentALaLimiteDeProfondeurSeLitEtSEnregistre) {
+  Deposer(Imbrique(255));
+  const auto persistance = Persistance();
+  persistance->LireFichier();
+  ASSERT_FALSE(persistance->GetCorrompu()) << "a document at the limit was taken as damaged";
+  ASSERT_TRUE(persistance->EcrireFichier());
+  const auto relue = Persistance();
+  relue->LireFichier();
+  EXPECT_FALSE(relue->GetCorrompu()) << "the saved document reads back as damaged";
+  EXPECT_LT(fs::file_size(Fichier()), 256u * 1024)
+      << "the saved file outgrew what the depth limit allows";
+}
+
+// A document made deeper through the DOM would be saved at the cost of its
+// depth on every line, and read back as damaged: it is refused, and the file
+// stays as it was.
+TEST_F(PersistanceXml, UnDocumentTropProfondNEstPasEnregistre) {
+  const auto persistance = Persistance();
+  persistance->AjouterNoeud(u"Garde", 1, false);
+  ASSERT_TRUE(persistance->EcrireFichier());
+  const std::string avant = Lire(Fichier());
+  pugi::xml_node noeud = persistance->GetNodeRoot();
+  for (int i = 0; i < 256; ++i) noeud = noeud.append_child("a");
+  EXPECT_THROW(persistance->EcrireFichier(), EEcritureParametres);
+  EXPECT_EQ(Lire(Fichier()), avant);
+}
 
 TEST_F(PersistanceXml, ReInitialiserPeutGarderLAncienFichier) {
   Deposer("<Parametres><A/></Parametres>");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,48 @@ TEST_F(SurchargesRegistre, SansCleOuvrableRienNEstEcrit) {
   surcharges->AjouterSurcharge(SurchargeDonneesCommunes, u"/x");
   EXPECT_NO_THROW(EnregistrerSurcharges(*surcharges));
   EXPECT_FALSE(Cle());
+}
+
+// The key exists, but this account may not write the machine hive: silence, as
+// when the key cannot be created, and the hive stays as it was.
+TEST_F(SurchargesRegistre, UnCompteQuiNePeutEcrireLaRucheEnregistreEnSilence) {
+  if (!tests::EstAdministrateur()) GTEST_SKIP() << "needs root to run as another account";
+  Stocker(SurchargeDonneesCommunes, Chaine(u"/avant"));
+  fs::permissions(FEnvironnement.Racine(), fs::perms(0755));
+  const fs::path ruche = FEnvironnement.Machine() / "registre.kvr";
+  const auto lire = [&] {
+    std::ifstream fichier(ruche, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(fichier), {});
+  };
+  const std::string avant = lire();
+
+  tests::TypeLancement lancement;
+  lancement.Executable = SONDE_DOSSIERS;
+  lancement.Arguments = {"enregistrer", "CSIDL_COMMON_APPDATA", "/apres"};
+  lancement.SansPrivileges = true;
+  const tests::TypeResultat resultat = tests::Lancer(lancement);
+  EXPECT_EQ(resultat.CodeSortie, 0) << resultat.Sortie << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, "enregistr\xC3\xA9\n") << "the failure to write was not silent";
+  EXPECT_EQ(lire(), avant);
+}
+
+// A failure that is not one of the framework's, here memory running out while
+// a large value is read, is forgiven like any other: both folders stay empty
+// and nothing escapes. Run in a fresh process whose address space is limited.
+TEST_F(SurchargesRegistre, LaLecturePardonneAussiLesEchecsHorsCadriciel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  Stocker(SurchargeDocuments, Chaine(std::u16string(3500000, u'd')));
+  tests::TypeLancement lancement;
+  lancement.Executable = SONDE_DOSSIERS;
+  lancement.Arguments = {"surcharges-memoire-limitee", std::to_string(8 << 20)};
+  const tests::TypeResultat resultat = tests::Lancer(lancement);
+  EXPECT_EQ(resultat.CodeSortie, 0)
+      << "a failure escaped the forgiving read: " << resultat.Sortie << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, "communes=\ndocuments=\n")
+      << "the value was read: memory did not run out";
+#endif
 }
 
 // What one process persists, a fresh one reads from the hive. The probe is

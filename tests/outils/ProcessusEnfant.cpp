@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,7 @@ std::vector<char*> Pointeurs(std::vector<std::string>& ATextes) {
       ::_exit(125);
     }
   }
+  if (ALancement.Masque) ::umask(*ALancement.Masque);
   ::execve(ALancement.Executable.c_str(), AArguments, AEnvironnement);
   ::_exit(127);
 }

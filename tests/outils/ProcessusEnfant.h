@@ -33,6 +33,8 @@ struct TypeLancement {
 
   // When set, standard output goes to this file instead of being captured.
   std::string FichierSortie;
+  // The child's umask, when it must not inherit the tests' own.
+  std::optional<mode_t> Masque;
   // When the tests run as root, the child runs as CompteSansPrivileges.
   bool SansPrivileges = false;
   // The child is killed past this.

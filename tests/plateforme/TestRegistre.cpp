@@ -1,15 +1,18 @@
 // The registry's hives in files: every test points both hives and the
 // configuration folder into a temporary folder.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -365,6 +368,26 @@ TEST_F(Registre, UneCleOuverteEnLectureRefuseLesEcritures) {
   EXPECT_EQ(cle->LireValeur(u"v"), Entier(1));
 }
 
+// What the registry itself refuses is refused before the hive is touched, so
+// that no write makes a hive that would read back as a damaged one.
+TEST_F(Registre, LesLimitesDuRegistreSontRefuseesSansToucherLaRuche) {
+  TCleRegistre cle = TCleRegistre::OuvrirOuCreer(Utilisateur, u"Software");
+  const std::string avant = Lire(Ruche());
+  std::u16string profond = u"k";
+  for (int i = 1; i < 513; ++i) profond += u"\\k";
+  const std::u16string nomLong(256, u'n');
+  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, profond), EArgumentInvalide)
+      << "513 levels";
+  EXPECT_THROW(TCleRegistre::Ouvrir(Utilisateur, profond), EArgumentInvalide) << "513 levels";
+  EXPECT_THROW(TCleRegistre::OuvrirOuCreer(Utilisateur, nomLong), EArgumentInvalide)
+      << "a key name of 256 units";
+  EXPECT_THROW(cle.EcrireValeur(std::u16string(16384, u'v'), Entier(1)), EArgumentInvalide)
+      << "a value name of 16,384 units";
+  EXPECT_EQ(Lire(Ruche()), avant) << "a refused change reached the hive";
+  cle.EcrireValeur(std::u16string(16383, u'v'), Entier(1));
+  EXPECT_EQ(cle.LireValeur(std::u16string(16383, u'V')), Entier(1)) << "the longest value name";
+}
+
 // A hive the system will not read is not an absent one.
 TEST_F(Registre, UneRucheQuiNePeutEtreLueNEstPasPrisePourAbsente) {
   fs::create_directories(Ruche());
@@ -504,6 +527,99 @@ INSTANTIATE_TEST_SUITE_P(Cas, PanneEcritureRegistre,
                          testing::Values(TypePanne::pFichierTropGrand,
                                          TypePanne::pDossierVerrouille,
                                          TypePanne::pRucheInterdite));
+
+// ---- Locks held by others ----
+
+// Holds the hive's lock as another process would: a lock taken on a
+// description of its own is one that the registry's writers must wait for.
+class TVerrouTenu {
+ public:
+  explicit TVerrouTenu(const fs::path& AVerrou)
+      : FDescripteur(::open(AVerrou.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {
+    if (FDescripteur < 0 || ::flock(FDescripteur, LOCK_EX) != 0) {
+      throw std::runtime_error("verrou impossible");
+    }
+  }
+  ~TVerrouTenu() { ::close(FDescripteur); }
+  TVerrouTenu(const TVerrouTenu&) = delete;
+  TVerrouTenu& operator=(const TVerrouTenu&) = delete;
+
+ private:
+  int FDescripteur;
+};
+
+using THorloge = std::chrono::steady_clock;
+
+TEST_F(Registre, LesLecturesEtLesEcrituresSansEffetNAttendentPasLeVerrou) {
+  TCleRegistre::OuvrirOuCreer(Utilisateur, u"Software\\Korvel").EcrireValeur(u"v", Entier(1));
+  const std::string avant = Lire(Ruche());
+  const TVerrouTenu verrou(Ruche().string() + ".verrou");
+  const auto debut = THorloge::now();
+
+  EXPECT_EQ(TCleRegistre::Ouvrir(Utilisateur, u"Software\\Korvel")->LireValeur(u"v"), Entier(1));
+  TCleRegistre cle = TCleRegistre::OuvrirOuCreer(Utilisateur, u"software\\korvel");
+  cle.EcrireValeur(u"V", Entier(1));
+  EXPECT_FALSE(cle.SupprimerValeur(u"absente"));
+  EXPECT_LT(THorloge::now() - debut, std::chrono::seconds(1))
+      << "a read, or a change that changes nothing, waited for the lock";
+  EXPECT_EQ(Lire(Ruche()), avant) << "a change that changes nothing rewrote the hive";
+}
+
+TEST_F(Registre, UnEcrivainNAttendLeVerrouQuUnTempsBorne) {
+  TCleRegistre cle = TCleRegistre::OuvrirOuCreer(Utilisateur, u"Software");
+  cle.EcrireValeur(u"v", Entier(1));
+  const std::string avant = Lire(Ruche());
+  const TVerrouTenu verrou(Ruche().string() + ".verrou");
+  const auto debut = THorloge::now();
+  EXPECT_THROW(cle.EcrireValeur(u"v", Entier(2)), EVerrouRegistre);
+  const auto attente = THorloge::now() - debut;
+  EXPECT_GE(attente, std::chrono::seconds(5)) << "the writer gave up before the bound";
+  EXPECT_LT(attente, std::chrono::seconds(10)) << "the writer waited past the bound";
+  EXPECT_EQ(Lire(Ruche()), avant) << "a change given up reached the hive";
+  EXPECT_EQ(cle.LireValeur(u"v"), Entier(1));
+}
+
+// Taking a lock needs only to open its file: the file is closed to the
+// accounts that may not write the hive, a lock file of older writers included.
+TEST_F(Registre, SeulsLesComptesQuiEcriventLaRuchePeuventOuvrirSonVerrou) {
+  const fs::path dossier = FDossier.Chemin() / "machine";
+  fs::create_directories(dossier);
+  std::ofstream(dossier / "registre.kvr.verrou").put('\0');
+  fs::permissions(dossier / "registre.kvr.verrou", fs::perms(0644));
+  TCleRegistre::OuvrirOuCreer(Machine, u"Software").EcrireValeur(u"v", Entier(1));
+  TCleRegistre::OuvrirOuCreer(Utilisateur, u"Software").EcrireValeur(u"v", Entier(1));
+
+  struct stat etat {};
+  ASSERT_EQ(::stat((dossier / "registre.kvr").c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0644u) << "the machine hive is readable by all";
+  ASSERT_EQ(::stat((dossier / "registre.kvr.verrou").c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0600u) << "the machine hive's lock is open to other accounts";
+  ASSERT_EQ(::stat((Ruche().string() + ".verrou").c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0600u) << "the user hive's lock is open to other accounts";
+}
+
+// The key exists, but this account may not write the hive: opening it for
+// writing says so at once, as it does when the key would have to be created.
+TEST_F(Registre, OuvrirPourEcrireVerifieQueLEcritureEstPossible) {
+  if (!tests::EstAdministrateur()) GTEST_SKIP() << "needs root to run as another account";
+  TCleRegistre::OuvrirOuCreer(Machine, u"Software\\Korvel").EcrireValeur(u"v", Entier(1));
+  const fs::path ruche = FDossier.Chemin() / "machine/registre.kvr";
+  const std::string avant = Lire(ruche);
+  fs::permissions(FDossier.Chemin(), fs::perms(0755));
+
+  for (const std::u16string cle : {u"Software\\Korvel", u"Software\\Neuve"}) {
+    TEnfant enfant([&] {
+      DevenirSansPrivileges();
+      TCleRegistre::OuvrirOuCreer(Machine, cle);
+      return std::string("ouverte");
+    });
+    const TypeIssue issue = enfant.Attendre();
+    EXPECT_EQ(issue.Code, 1) << VersUtf8(cle) << ": " << issue.Texte;
+    EXPECT_TRUE(Contient(issue.Texte, "EEcritureRegistre: ")) << issue.Texte;
+    EXPECT_TRUE(Contient(issue.Texte, std::strerror(EACCES))) << issue.Texte;
+  }
+  EXPECT_EQ(Lire(ruche), avant);
+}
 
 // ---- Concurrent writers ----
 

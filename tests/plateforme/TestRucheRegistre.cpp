@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,31 @@ using TypeNoms = std::vector<std::u16string>;
 
 TValeurRegistre Chaine(std::u16string ATexte) {
   return {TypeValeurRegistre::tvChaine, std::move(ATexte), 0};
+}
+
+// A key path of ANiveaux names of ALongueur letters, as the file writes it.
+std::string CheminEcrit(std::size_t ANiveaux, std::size_t ALongueur = 1) {
+  std::string chemin;
+  for (std::size_t i = 0; i < ANiveaux; ++i) {
+    if (i > 0) chemin += "\\\\";
+    chemin += std::string(ALongueur, 'k');
+  }
+  return chemin;
+}
+
+std::string RucheAvecCle(const std::string& ACheminEcrit) {
+  return "kvr 1\n[\"" + ACheminEcrit + "\"]\n";
+}
+
+std::string RucheAvecValeur(std::size_t ALongueurNom) {
+  return "kvr 1\n[\"a\"]\n\"" + std::string(ALongueurNom, 'v') + "\" = entier32 1\n";
+}
+
+// ANombre keys side by side under the root.
+std::string RucheLarge(std::size_t ANombre) {
+  std::string texte = "kvr 1\n";
+  for (std::size_t i = 0; i < ANombre; ++i) texte += "[\"" + std::to_string(i) + "\"]\n";
+  return texte;
 }
 
 TypeNoms NomsValeurs(const TCleRuche& ACle) {
@@ -35,9 +61,9 @@ TypeNoms NomsSousCles(const TCleRuche& ACle) {
 // only when it has no sub-keys either.
 TEST(TexteRucheRegistre, UneLigneParCleEtParValeur) {
   TCleRuche racine;
-  bool cree = false;
-  TrouverOuCreerCle(racine, {u"Software", u"Vide"}, cree);
-  TCleRuche& korvel = TrouverOuCreerCle(racine, {u"Software", u"Korvel"}, cree);
+  std::size_t crees = 0;
+  TrouverOuCreerCle(racine, {u"Software", u"Vide"}, crees);
+  TCleRuche& korvel = TrouverOuCreerCle(racine, {u"Software", u"Korvel"}, crees);
   korvel.Ecrire(u"Chemin", {TypeValeurRegistre::tvChaineExtensible, u"%HOME%\\x", 0});
   korvel.Ecrire(u"Essais", {TypeValeurRegistre::tvEntier32, u"ignoré", 3});
   korvel.Ecrire(u"Nom \"cité\"", Chaine(u"a\nb\x01\xD800\u00E9\U0001F600"));
@@ -163,7 +189,56 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCasCorrompu{"kvr 1\n[\"a\"]\n\"v\" = chaine \"\\u41\"\n", 3, "\xC2\xAB { \xC2\xBB"},
         TypeCasCorrompu{"kvr 1\n[\"a\"]\n\"v\" = chaine \"\xFF\"\n", 3, "UTF-8"},
         TypeCasCorrompu{"kvr 1\n[\"a\"]\n\"V\" = entier32 1\n\n\"v\" = entier32 2\n", 5,
-                        "\xC2\xAB v \xC2\xBB est d\xC3\xA9j\xC3\xA0"}));
+                        "\xC2\xAB v \xC2\xBB est d\xC3\xA9j\xC3\xA0"},
+        // The registry's own limits, and the count of keys of this stand-in.
+        TypeCasCorrompu{RucheAvecCle(CheminEcrit(513)), 2, "512 niveaux"},
+        TypeCasCorrompu{RucheAvecCle(CheminEcrit(1000000)), 2, "512 niveaux"},
+        TypeCasCorrompu{RucheAvecCle(CheminEcrit(2, 256)), 2, "255 caract"},
+        TypeCasCorrompu{RucheAvecValeur(16384), 3, "16383 caract"},
+        TypeCasCorrompu{RucheLarge(NombreMaxCles), NombreMaxCles + 1, "65536 cl"}));
+
+// Exactly at the limits, a hive reads and writes back unchanged.
+TEST(AnalyserRucheRegistre, UneRucheAuxLimitesSeLitEtSEcrit) {
+  for (const std::string& texte : {RucheAvecCle(CheminEcrit(512, 255)), RucheAvecValeur(16383),
+                                   RucheLarge(NombreMaxCles - 1)}) {
+    const TCleRuche racine = AnalyserRuche(texte, u"/r/registre.kvr");
+    EXPECT_EQ(TexteRuche(racine), texte) << "a hive within the limits was changed";
+  }
+}
+
+// Names are lower-cased once and found through an index: before, each lookup
+// lower-cased every name it passed, and 20,000 values took seconds.
+TEST(AnalyserRucheRegistre, DesMilliersDeValeursSeLisentEnTempsLineaire) {
+  constexpr std::size_t Nombre = 20000;
+  std::string texte = "kvr 1\n[\"a\"]\n";
+  for (std::size_t i = 0; i < Nombre; ++i) {
+    texte += "\"Valeur" + std::to_string(i) + "\" = entier32 " + std::to_string(i) + "\n";
+  }
+  const auto debut = std::chrono::steady_clock::now();
+  const TCleRuche racine = AnalyserRuche(texte, u"/r/registre.kvr");
+  const TCleRuche* cle = TrouverCle(racine, {u"A"});
+  ASSERT_NE(cle, nullptr);
+  for (std::size_t i = 0; i < Nombre; ++i) {
+    const TValeurRegistre* valeur = cle->Valeur(u"VALEUR" + DepuisUtf8(std::to_string(i)));
+    ASSERT_NE(valeur, nullptr) << "value " << i << " not found without regard to case";
+    EXPECT_EQ(valeur->Nombre, i) << "value " << i << " found at the wrong place";
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3))
+      << "reading and looking up the values grew faster than their number";
+}
+
+// Removing a value renumbers the ones after it: lookups still find each one.
+TEST(AnalyserRucheRegistre, UneValeurSupprimeeNeDecalePasLesAutres) {
+  TCleRuche cle;
+  for (const char16_t* nom : {u"a", u"B", u"c"}) cle.Ecrire(nom, Chaine(nom));
+  EXPECT_TRUE(cle.Supprimer(u"A"));
+  EXPECT_EQ(cle.Valeur(u"a"), nullptr) << "the removed value is still found";
+  ASSERT_NE(cle.Valeur(u"b"), nullptr);
+  EXPECT_EQ(*cle.Valeur(u"b"), Chaine(u"B")) << "the index was not renumbered";
+  EXPECT_EQ(*cle.Valeur(u"C"), Chaine(u"c")) << "the index was not renumbered";
+  cle.Ecrire(u"A", Chaine(u"neuf"));
+  EXPECT_EQ(NomsValeurs(cle), (TypeNoms{u"B", u"c", u"A"}));
+}
 
 }  // namespace
 }  // namespace kv::plateforme

@@ -2,10 +2,15 @@
 // folder. When the tests run as root the child runs as an unprivileged account,
 // so that rights are checked as they are for an ordinary user.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -112,6 +117,38 @@ TEST_F(Talvane, UneRucheInaccessibleNEmpechePasLOutil) {
   EXPECT_EQ(resultat.CodeSortie, 0);
 }
 
+// A machine hive that another account or a damaged disk made: the overrides
+// are neither read nor written, and the tool does its work all the same.
+TEST_F(Talvane, UneRucheHostileNEmpechePasLOutil) {
+  std::string profonde = "kvr 1\n[\"k";
+  for (int i = 0; i < 1000000; ++i) profonde += "\\\\k";
+  profonde += "\"]\n";
+  fs::create_directories(Racine() / "machine");
+  std::ofstream(Racine() / "machine/registre.kvr", std::ios::binary) << profonde;
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "cfg/Microsoft/Spelling/", Cree))
+      << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0) << "a key a million levels deep stopped the tool";
+  EXPECT_EQ(Lire(Racine() / "machine/registre.kvr"), profonde) << "a damaged hive was replaced";
+}
+
+// Once the overrides' key is in the machine hive, a start writes nothing there
+// and so never waits for the hive's lock, whoever holds it.
+TEST_F(Talvane, UnVerrouTenuSurLaRucheNArretePasLeDemarrage) {
+  ASSERT_EQ(Lancer().CodeSortie, 0);
+  const fs::path verrou = Racine() / "machine/registre.kvr.verrou";
+  const int tenu = ::open(verrou.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(tenu, 0);
+  ASSERT_EQ(::flock(tenu, LOCK_EX), 0);
+  const auto debut = std::chrono::steady_clock::now();
+  const TypeResultat resultat = Lancer();
+  const auto duree = std::chrono::steady_clock::now() - debut;
+  ::close(tenu);
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "cfg/Microsoft/Spelling/", Existe));
+  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_LT(duree, std::chrono::seconds(5)) << "the start waited for the hive's lock";
+}
+
 TEST_F(Talvane, DossierDejaPresent) {
   const fs::path cible = Racine() / "cfg/Microsoft/Spelling/";
   fs::create_directories(cible);
@@ -133,6 +170,30 @@ TEST_F(Talvane, BaseAvecSeparateurFinalEtNomNonAscii) {
   const TypeResultat resultat = Lancer();
   EXPECT_EQ(resultat.Sortie, ViaDossierConnu(Racine() / "Données été/Microsoft/Spelling/", Cree));
   EXPECT_TRUE(fs::is_directory(Racine() / "Données été/Microsoft/Spelling"));
+}
+
+// As "mkdir -p" does, the parents made on the way stay usable by their owner
+// under a umask that takes the owner's write right away.
+TEST_F(Talvane, CreeLeDossierSousUnMasqueStrict) {
+  FLancement.Masque = 0277;
+  const fs::path cible = Racine() / "cfg/Microsoft/Spelling/";
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(cible, Cree)) << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_TRUE(fs::is_directory(cible));
+}
+
+// The folder is made one level inside the other, so a base longer than the
+// system's limit for whole paths is no obstacle.
+TEST_F(Talvane, CreeLeDossierSousUneBasePlusLongueQuePathMax) {
+  fs::path base = Racine() / "cfg";
+  const std::string niveau(200, 'n');
+  while (base.string().size() <= PATH_MAX) base /= niveau;
+  Configuration(base);
+  const TypeResultat resultat = Lancer();
+  EXPECT_EQ(resultat.Sortie, ViaDossierConnu(base / "Microsoft/Spelling/", Cree))
+      << resultat.Erreur;
+  EXPECT_EQ(resultat.CodeSortie, 0);
 }
 
 struct TypeObstacle {

@@ -1,6 +1,6 @@
 #include "objets/ObjetInterfacableExtensible.h"
 
-#include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -12,6 +12,8 @@ bool TObjetInterfacableExtensible::AjouterExtension(const TGUID& AGuid,
   TRef<IInterface> obtenue = TRef<IInterface>::Adopter(static_cast<IInterface*>(interface));
   if (FTableExtensions.contains(AGuid)) return false;
   if (!AExtension->SetConteneur(InterfaceDeBase(), true)) return false;
+  // Asked while the reference above keeps this object alive.
+  if (auto partie = Interroger<IPartieDeConteneur>(AExtension)) partie->SetConteneurDeParties(this);
   FTableExtensions.emplace(AGuid, TypeExtension{obtenue.Get(), AExtension});
   return true;
 }
@@ -22,11 +24,16 @@ void TObjetInterfacableExtensible::PartieLiberee(IAvecConteneur* APartie) noexce
 }
 
 TObjetInterfacableExtensible::~TObjetInterfacableExtensible() {
-  // Taken out first: an extension that frees itself below tells this object,
-  // which must not be walking the table then.
-  TypeTableExtensions extensions = std::exchange(FTableExtensions, {});
-  for (auto& [guid, extension] : extensions) {
-    TRef<IInterface> reference(extension.Interface);  // released at once: frees it
+  // The table stays in place while the extensions go: each one that frees
+  // itself leaves it (PartieLiberee), so that what is left afterwards are the
+  // extensions freed by hand, which outlive this object.
+  std::vector<IInterface*> extensions;
+  for (const auto& [guid, extension] : FTableExtensions) extensions.push_back(extension.Interface);
+  for (IInterface* extension : extensions) {
+    TRef<IInterface> reference(extension);  // released at once: frees it
+  }
+  for (const auto& [guid, extension] : FTableExtensions) {
+    if (auto partie = Interroger<IPartieDeConteneur>(extension.Partie)) partie->SetConteneurDeParties(nullptr);
   }
 }
 

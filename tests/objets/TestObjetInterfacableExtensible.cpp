@@ -94,6 +94,33 @@ TEST_F(ExtensionTest, LeProprietaireEmporteSesExtensions) {
   EXPECT_EQ(FDestructionsExtensions, 2);
 }
 
+// An extension made without automatic freeing and freed by Liberer leaves its
+// owner's table; the owner must not release it again when it goes (the address
+// sanitizer watches for that), and the owner no longer answers for it.
+TEST_F(ExtensionTest, UneExtensionLibereeExplicitementQuitteLaTable) {
+  TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
+  ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
+  extension->Liberer();
+  EXPECT_EQ(FDestructionsExtensions, 1);
+  EXPECT_FALSE(Interroger<ISonde>(FProprietaire->InterfaceDeBase()))
+      << "the owner still answers for an extension that is gone";
+  FProprietaire = nullptr;
+  EXPECT_EQ(FDestructionsProprietaire, 1);
+  EXPECT_EQ(FDestructionsExtensions, 1) << "the extension went twice";
+}
+
+// The other order: the owner goes first and leaves the extension freed by
+// hand alone; freeing it afterwards must not reach the owner's memory.
+TEST_F(ExtensionTest, UneExtensionLibereeApresSonProprietaireNeLeTouchePlus) {
+  TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
+  ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
+  FProprietaire = nullptr;
+  EXPECT_EQ(FDestructionsProprietaire, 1);
+  EXPECT_EQ(FDestructionsExtensions, 0) << "an extension freed by hand outlives its owner";
+  extension->Liberer();
+  EXPECT_EQ(FDestructionsExtensions, 1);
+}
+
 // The last reference to the owner goes through one of its extensions: the
 // extension frees itself first, and the owner must not touch it afterwards
 // (the address sanitizer watches for that).

@@ -257,3 +257,30 @@ TEST_F(FluxEndommage, DescriptionsAuxTaillesAbsurdesRefusees) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A fixed array of 2^24 fixed arrays of 2^24 empty records takes no byte, so
+// no size check stops it, and reading its value would loop 2^48 times. Its
+// description (the one among the fuzz seeds) must be refused, in every format.
+TEST_F(FluxEndommage, ValeursSansOctetRefusees) {
+  const TypeSerialisateur vide = Enregistrement(0, {});
+  const TypeSerialisateur imbrique = Fixe(1 << 24, Fixe(1 << 24, vide));
+  const TypeClasseFormatSerialisation formats[] = {Tout, &TFSSerialisationGeneriqueV1::Classe()};
+  for (const TypeClasseFormatSerialisation format : formats) {
+    SCOPED_TRACE(format == Tout ? "TFSTout" : "TFSSerialisationGeneriqueV1");
+    for (const TypeSerialisateur& serialisateur : {vide, imbrique}) {
+      TFluxMemoire flux;
+      Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture)
+          ->EcrireInterface(serialisateur.Get(), format);
+      flux.SetPosition(0);
+      auto lecteur = Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture);
+      EXPECT_THROW(lecteur->LireInterface(format), EReadError)
+          << "a description of a value without bytes must be refused";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -91,6 +91,10 @@ class ISerialisateurParametre : public IInterface {
   // bytes are empty, and nothing needs releasing (raw values, and records and
   // fixed arrays made only of them).
   virtual bool GetEstFaitDOctets() = 0;
+  // N when a value travels as one EcrireOctets of its first N bytes and is
+  // read back by LireOctets into a zeroed value (raw values), so that an
+  // array of them may travel with EcrireSuiteOctets; 0 otherwise.
+  virtual std::int32_t GetOctetsEcritsEnBloc() = 0;
   // Appends the scalar leaves of the value placed at ADecalage, in memory
   // order: a raw value as integers of its alignment (at most 8 bytes) or one
   // floating-point number, records and fixed arrays by their parts, an open

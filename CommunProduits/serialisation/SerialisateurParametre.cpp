@@ -42,6 +42,8 @@ void TSerialisateurParametre::DetruireValeur(void*) noexcept {}
 
 bool TSerialisateurParametre::GetEstFaitDOctets() { return false; }
 
+std::int32_t TSerialisateurParametre::GetOctetsEcritsEnBloc() { return 0; }
+
 void TSerialisateurParametre::AjouterFeuillesScalaires(std::int32_t ADecalage,
                                                        std::vector<TypeFeuilleScalaire>& AFeuilles) {
   AFeuilles.push_back({ADecalage, std::min(8, GetTaille()), false});

@@ -59,6 +59,8 @@ class TSerialisateurParametre : public TObjetSerialisable,
   void DetruireValeur(void* AAdresse) noexcept override;
   // False.
   bool GetEstFaitDOctets() override;
+  // 0.
+  std::int32_t GetOctetsEcritsEnBloc() override;
   // One scalar of min(8, GetTaille()) bytes.
   void AjouterFeuillesScalaires(std::int32_t ADecalage,
                                 std::vector<TypeFeuilleScalaire>& AFeuilles) override;

@@ -44,6 +44,8 @@ std::int32_t TSerialisateurParametreRaw::GetAlignement() { return FAlignement; }
 
 bool TSerialisateurParametreRaw::GetEstFaitDOctets() { return true; }
 
+std::int32_t TSerialisateurParametreRaw::GetOctetsEcritsEnBloc() { return FTailleUtile; }
+
 void TSerialisateurParametreRaw::AjouterFeuillesScalaires(
     std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
   if (GetEstFlottant()) {

@@ -57,6 +57,12 @@ std::vector<TypeCasFlux> CasComposites() {
   std::array<TypeImbrique, 2> fixe{TypeImbrique{1, {2, 3}, u"un"},
                                    TypeImbrique{4, {5, 6}, u"deux"}};
   cas.push_back(Ecrire("TableauFixeDeRecords", Fixe(2, SerialisateurImbrique()), fixe));
+  // Arrays of plain bytes, read as one suite of records: values of 3 bytes in
+  // 4, and integers.
+  std::array<std::uint32_t, 3> troisOctets{0x010203, 0x040506, 0x070809};
+  cas.push_back(Ecrire("TableauFixeDeTroisOctets", Fixe(3, Raw(3)), troisOctets));
+  TTableauDynamique<std::int32_t> entiers{7, -8, 9, 10};
+  cas.push_back(Ecrire("TableauDEntiers", Dynamique(Raw(4)), entiers));
   return cas;
 }
 

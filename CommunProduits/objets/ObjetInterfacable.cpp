@@ -98,9 +98,14 @@ std::int32_t TObjetInterfacable::_Release() noexcept {
     resultat = --FCompteurReferences;
   }
   if (resultat == 0 && FLiberationAutomatique && FConstruit) {
-    // Nobody to raise to here: the error stream is the one witness left.
+    // Nobody to raise to here: the error stream is the one witness left,
+    // when there is memory left to say it.
     if (const std::type_info* conservee = Detruire()) {
-      plateforme::EcrireLigneErreur(MessageDestructionReferencee(NomSansEspaceDeNoms(*conservee)));
+      try {
+        plateforme::EcrireLigneErreur(
+            MessageDestructionReferencee(NomSansEspaceDeNoms(*conservee)));
+      } catch (...) {
+      }
     }
   }
   return resultat;

@@ -1,6 +1,7 @@
 #include "objets/ObjetInterfacableExtensible.h"
 
-#include <vector>
+#include <new>
+#include <tuple>
 
 namespace kv {
 
@@ -10,11 +11,23 @@ bool TObjetInterfacableExtensible::AjouterExtension(const TGUID& AGuid,
   if (!AExtension || AExtension->QueryInterface(AGuid, &interface) != S_OK) return false;
   // Counted on the extension for now, on this object once it is attached.
   TRef<IInterface> obtenue = TRef<IInterface>::Adopter(static_cast<IInterface*>(interface));
-  if (FTableExtensions.contains(AGuid)) return false;
-  if (!AExtension->SetConteneur(InterfaceDeBase(), true)) return false;
+  // The entry is made first: making it may fail for want of memory, which
+  // then changes nothing.
+  TypeTableExtensions::iterator entree;
+  try {
+    bool nouvelle = false;
+    std::tie(entree, nouvelle) =
+        FTableExtensions.try_emplace(AGuid, TypeExtension{obtenue.Get(), AExtension});
+    if (!nouvelle) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!AExtension->SetConteneur(InterfaceDeBase(), true)) {
+    FTableExtensions.erase(entree);
+    return false;
+  }
   // Asked while the reference above keeps this object alive.
   if (auto partie = Interroger<IPartieDeConteneur>(AExtension)) partie->SetConteneurDeParties(this);
-  FTableExtensions.emplace(AGuid, TypeExtension{obtenue.Get(), AExtension});
   return true;
 }
 
@@ -24,16 +37,18 @@ void TObjetInterfacableExtensible::PartieLiberee(IAvecConteneur* APartie) noexce
 }
 
 TObjetInterfacableExtensible::~TObjetInterfacableExtensible() {
-  // The table stays in place while the extensions go: each one that frees
-  // itself leaves it (PartieLiberee), so that what is left afterwards are the
-  // extensions freed by hand, which outlive this object.
-  std::vector<IInterface*> extensions;
-  for (const auto& [guid, extension] : FTableExtensions) extensions.push_back(extension.Interface);
-  for (IInterface* extension : extensions) {
-    TRef<IInterface> reference(extension);  // released at once: frees it
-  }
-  for (const auto& [guid, extension] : FTableExtensions) {
-    if (auto partie = Interroger<IPartieDeConteneur>(extension.Partie)) partie->SetConteneurDeParties(nullptr);
+  // One entry at a time, taken out of the table before its extension is
+  // released: an extension that goes then may take others with it, which
+  // leave the table themselves (PartieLiberee). Each is told first that this
+  // object is going, so that one freed by hand later never calls it. Nothing
+  // here allocates.
+  while (!FTableExtensions.empty()) {
+    const TypeExtension extension = FTableExtensions.begin()->second;
+    FTableExtensions.erase(FTableExtensions.begin());
+    if (auto partie = Interroger<IPartieDeConteneur>(extension.Partie)) {
+      partie->SetConteneurDeParties(nullptr);
+    }
+    TRef<IInterface> reference(extension.Interface);  // released at once: frees it
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Sondes.h"
+#include "commun/Exception.h"
 #include "objets/ObjetInterfacableExtensible.h"
+#include "outils/SurveillanceAllocations.h"
 
 namespace kv::test {
 namespace {
@@ -163,6 +165,39 @@ TEST_F(ExtensionTest, UnProprietaireLuiMemeExtensionEmporteLesSiennes) {
     EXPECT_EQ(destructionsMilieu, 1);
     EXPECT_EQ(destructionsInterne, 1);
   }
+}
+
+// Verified destruction with each allocation failing in turn: an owner with an
+// extension that goes with it and one freed by hand, an object freed while
+// referenced (refused, and whole afterwards), then everything freed. Each run ends whole or with an
+// exception, and leaves nothing allocated (the watcher counts the blocks).
+TEST(ExtensionsSousEchecsDAllocation, DestructionVerifieeNeFuitNiNePlante) {
+  const std::size_t echecs = SimulerEchecsAllocation([] {
+    int proprietaires = 0, extensions = 0;
+    TRef<TProprietaire> proprietaire = Nouveau<TProprietaire>(&proprietaires);
+    TSonde* parMain = Construire<TSonde>(false, &extensions);
+    struct TGarde {
+      TSonde* Objet;
+      ~TGarde() { Objet->Liberer(); }
+    } garde{parMain};
+    auto extensible = Interroger<IInterfaceExtensible>(proprietaire->InterfaceDeBase());
+    TRef<TAutre> automatique = Nouveau<TAutre>(&extensions);
+    extensible->AjouterExtension(IAutre::IID, automatique.Get());
+    automatique = nullptr;
+    extensible->AjouterExtension(ISonde::IID, parMain);
+    TSonde* seul = Construire<TSonde>(false, &extensions);
+    struct TGardeSeul {
+      TSonde* Objet;
+      ~TGardeSeul() { Objet->Liberer(); }
+    } gardeSeul{seul};
+    {
+      TRef<ISonde> reference(seul->CommeSonde());
+      EXPECT_ANY_THROW(seul->Liberer()) << "freeing a referenced object is refused";
+    }
+    extensible = nullptr;
+    proprietaire = nullptr;
+  });
+  EXPECT_GT(echecs, 0u) << "the body allocates, so some runs must have failed";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Allocations.h"
 #include "Noeuds.h"
 #include "outils/DossierTemporaire.h"
+#include "outils/SurveillanceAllocations.h"
 #include "serialisation/FluxFichier.h"
 #include "serialisation/FluxMemoire.h"
 #include "serialisation/FormatSerialisation.h"
@@ -455,9 +455,9 @@ TEST_F(FormateurBinaire, LongueursAnnonceesAuDelaDuFlux) {
     SCOPED_TRACE(cas.Nom);
     TFluxMemoire flux(cas.Octets.Octets);
     TRef<TFormateurBinaire> lecteur = Lecteur(flux);
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     EXPECT_THROW(cas.Lire(*lecteur), EReadError);
-    EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << "refused before anything is allocated";
+    EXPECT_LT(surveillance.PlusGrande(), 4096u) << "refused before anything is allocated";
     EXPECT_EQ(flux.GetPosition(), 0);
   }
 }

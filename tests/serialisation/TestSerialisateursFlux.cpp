@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Allocations.h"
 #include "Fabriques.h"
 #include "objets/TableauDynamique.h"
+#include "outils/SurveillanceAllocations.h"
 
 namespace kv::test {
 namespace {
@@ -179,7 +179,7 @@ TEST_F(FluxEndommage, ComptesRefusesAvantToutAllocation) {
     flux.SetPosition(0);
     auto lecteur = Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture);
     TConteneurParametre* conteneur = serialisateur->CreerConteneur(u"V");
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     if (cas.Refuse) {
       try {
         serialisateur->DeserialiserValeur(conteneur, *lecteur, Tout, false);
@@ -187,7 +187,7 @@ TEST_F(FluxEndommage, ComptesRefusesAvantToutAllocation) {
       } catch (const EReadError& AErreur) {
         EXPECT_EQ(AErreur.Message(), u"Erreur de lecture du flux") << cas.Nom;
       }
-      EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << cas.Nom;
+      EXPECT_LT(surveillance.PlusGrande(), 4096u) << cas.Nom;
     } else {
       serialisateur->DeserialiserValeur(conteneur, *lecteur, Tout, false);
     }
@@ -251,13 +251,13 @@ TEST_F(FluxEndommage, DescriptionsAuxTaillesAbsurdesRefusees) {
     ecritures[i](*Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture));
     flux.SetPosition(0);
     TRef<IInterface> serialisateur(classes[i]->Create(true)->InterfaceDeBase());
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     EXPECT_THROW(
         Convertir<IFSTout>(serialisateur.Get())
             ->Deserialiser(*Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture), Tout),
         EReadError)
         << i;
-    EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << i;
+    EXPECT_LT(surveillance.PlusGrande(), 4096u) << i;
   }
 }
 

@@ -1,5 +1,34 @@
 #pragma once
 
+// Interfaced objects: counted references, parts of containers, verified
+// destruction.
+//
+// Threads. Reference counts are plain integers, not atomic: an object, the
+// references to it, its parts and its container stay on one thread for their
+// whole life. Hand none of them to another thread.
+//
+// Lifetime, as a caller sees it:
+//  - Nouveau<T>(...) gives the first reference (TRef); an object made with
+//    automatic freeing goes when its last reference is released.
+//    Construire<T>(...) gives a raw pointer and no reference: with automatic
+//    freeing, the first reference taken and released frees it; without, its
+//    owner frees it with Liberer once nothing references it.
+//  - A reference taken and released inside a constructor never frees the
+//    object under construction.
+//  - Liberer raises kv::Exception, destroying nothing, on an object whose
+//    destruction has started ("double destruction") or that is still
+//    referenced on its own count; an object whose references outlive its
+//    destruction keeps its memory (a deliberate leak) and Liberer raises.
+//  - A part (SetConteneur) counts its references on its container and lives
+//    as long as the container's references to it; a part freed by hand must
+//    not be used once its container is gone, except to be freed.
+//  - An extension (TObjetInterfacableExtensible) goes with its owner when it
+//    was made with automatic freeing; one freed by hand may go before its
+//    owner or after it.
+//
+// Errors: Liberer raises kv::Exception as above (std::bad_alloc when its
+// message cannot be made); every other operation is noexcept.
+
 #include <cstdint>
 #include <new>
 #include <string>

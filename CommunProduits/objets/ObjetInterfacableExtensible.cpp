@@ -45,10 +45,12 @@ TObjetInterfacableExtensible::~TObjetInterfacableExtensible() {
   while (!FTableExtensions.empty()) {
     const TypeExtension extension = FTableExtensions.begin()->second;
     FTableExtensions.erase(FTableExtensions.begin());
+    // Held while it is told: dropping the reference taken to tell it would
+    // free it as well.
+    TRef<IInterface> reference(extension.Interface);  // released below: frees it
     if (auto partie = Interroger<IPartieDeConteneur>(extension.Partie)) {
       partie->SetConteneurDeParties(nullptr);
     }
-    TRef<IInterface> reference(extension.Interface);  // released at once: frees it
   }
 }
 

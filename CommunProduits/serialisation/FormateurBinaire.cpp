@@ -127,6 +127,12 @@ struct EnteteOctets {
   std::uint8_t Octets[9];
 };
 
+// Records of AEnregistrement bytes handled at once: the buffer stays within
+// what the formatter keeps between records (one at least).
+std::size_t ParPaquet(std::size_t AEnregistrement) noexcept {
+  return std::max<std::size_t>(1, CapaciteTamponGardee / AEnregistrement);
+}
+
 // Calls AFaire with a copier of ATaille bytes, of a size fixed at compile time
 // for the sizes of numbers, so that copying one is a move of a register.
 template <class AFaire>
@@ -333,20 +339,24 @@ void TFormateurBinaire::EcrireOctets(const void* ASource, std::size_t ANombre) {
 void TFormateurBinaire::EcrireSuiteOctets(const void* ASource, std::size_t ATaille,
                                           std::size_t APas, std::size_t ANombre) {
   VerifierEcriture();
-  if (ANombre == 0) return;
   const auto* source = static_cast<const std::uint8_t*>(ASource);
   const EnteteOctets entete(ATaille);
   const std::size_t enregistrement = sizeof entete.Octets + ATaille;
-  TypeEnregistrement& e = FTampon;
-  e.resize(enregistrement * ANombre);
-  std::uint8_t* curseur = e.data();
-  ParTaille(ATaille, [&](auto ACopier) {
-    for (std::size_t i = 0; i < ANombre; ++i, curseur += enregistrement) {
-      std::memcpy(curseur, entete.Octets, sizeof entete.Octets);
-      ACopier(curseur + sizeof entete.Octets, source + i * APas);
-    }
-  });
-  EcrireEnregistrement(e);
+  const std::size_t parEcriture = ParPaquet(enregistrement);
+  for (std::size_t fait = 0; fait < ANombre;) {
+    const std::size_t nombre = std::min(parEcriture, ANombre - fait);
+    TypeEnregistrement& e = FTampon;
+    e.resize(enregistrement * nombre);
+    std::uint8_t* curseur = e.data();
+    ParTaille(ATaille, [&](auto ACopier) {
+      for (std::size_t i = fait; i < fait + nombre; ++i, curseur += enregistrement) {
+        std::memcpy(curseur, entete.Octets, sizeof entete.Octets);
+        ACopier(curseur + sizeof entete.Octets, source + i * APas);
+      }
+    });
+    EcrireEnregistrement(e);
+    fait += nombre;
+  }
 }
 
 void TFormateurBinaire::LireSuiteOctets(void* ADestination, std::size_t ATaille, std::size_t APas,
@@ -355,7 +365,8 @@ void TFormateurBinaire::LireSuiteOctets(void* ADestination, std::size_t ATaille,
   auto* destination = static_cast<std::uint8_t*>(ADestination);
   std::size_t lus = 0;
   while (lus < ANombre) {
-    lus += LireOctetsALaSuite(destination + lus * APas, ATaille, APas, ANombre - lus);
+    lus += LireOctetsALaSuite(destination + lus * APas, ATaille, APas,
+                              std::min(ANombre - lus, ParPaquet(9 + ATaille)));
     // A record that is not a plain one of ATaille bytes (an announced size or
     // an element before it, or a damaged one) goes the ordinary way.
     if (lus < ANombre) LireOctets(destination + lus++ * APas, ATaille);

@@ -120,12 +120,13 @@ class TFormateurBinaire : public TObjetInterfacable, public IFormatter {
   void EcrireOctets(const void* ASource, std::size_t ANombre) override;
   // Raises EReadError when the record holds another count than ANombre.
   void LireOctets(void* ADestination, std::size_t ANombre) override;
-  // One record after the other, built in one buffer and written at once.
+  // One record after the other, built in one buffer and written at once, in
+  // packets of up to 64 KiB.
   void EcrireSuiteOctets(const void* ASource, std::size_t ATaille, std::size_t APas,
                          std::size_t ANombre) override;
-  // The records are read at once and checked one by one; one that is not a
-  // plain Octets record of ATaille bytes (an element or an announced size
-  // before it, a damaged one) is read by LireOctets.
+  // The records are read in packets of up to 64 KiB and checked one by one;
+  // one that is not a plain Octets record of ATaille bytes (an element or an
+  // announced size before it, a damaged one) is read by LireOctets.
   void LireSuiteOctets(void* ADestination, std::size_t ATaille, std::size_t APas,
                        std::size_t ANombre) override;
 

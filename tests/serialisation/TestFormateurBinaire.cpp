@@ -696,6 +696,25 @@ TEST_F(FormateurBinaire, SuiteDOctetsCommeSesValeursUneAUne) {
   }
 }
 
+// Longer than one packet of the formatter (64 KiB of records): the same bytes
+// as one by one, and every value back in its place.
+TEST_F(FormateurBinaire, LongueSuiteDOctetsEnPlusieursPaquets) {
+  std::vector<std::int32_t> valeurs(20000);
+  for (std::size_t i = 0; i < valeurs.size(); ++i) valeurs[i] = static_cast<std::int32_t>(i * 7919);
+  TFluxMemoire enSuite, uneAUne;
+  Ecrivain(enSuite)->EcrireSuiteOctets(valeurs.data(), 4, 4, valeurs.size());
+  {
+    auto ecrivain = Ecrivain(uneAUne);
+    for (const std::int32_t& valeur : valeurs) ecrivain->EcrireOctets(&valeur, 4);
+  }
+  ASSERT_EQ(enSuite.GetOctets(), uneAUne.GetOctets()) << "a long suite writes other bytes";
+  enSuite.SetPosition(0);
+  std::vector<std::int32_t> lues(valeurs.size());
+  Lecteur(enSuite)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
+  EXPECT_EQ(lues, valeurs);
+  EXPECT_EQ(enSuite.GetPosition(), enSuite.GetTaille());
+}
+
 // A damaged value in the middle: those before it are read, and the stream
 // is left where it begins, as reading the values one by one would leave it.
 TEST_F(FormateurBinaire, SuiteDOctetsEndommageeSArreteAvantLaValeurFautive) {

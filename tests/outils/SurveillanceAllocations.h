@@ -7,6 +7,9 @@
 // Nth allocation from now fail (std::bad_alloc, or null for the no-throw
 // forms), so that a test can rerun a body failing each of its allocations in
 // turn. One thread: the counters are shared by the whole process.
+//
+// Errors: nothing here raises but the planned std::bad_alloc;
+// SimulerEchecsAllocation reports what goes wrong as test failures.
 
 #include <cstddef>
 #include <cstdint>

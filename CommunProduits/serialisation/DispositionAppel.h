@@ -27,7 +27,6 @@
 
 namespace kv {
 
-
 // One parameter, or the result, as the layout sees it.
 struct TypeEntreeDisposition {
   TypeModesParametre ModesAPriori = 0;  // the modes the declaration gives

@@ -122,7 +122,8 @@ constexpr std::uint8_t Code(TFormateurBinaire::TypeGenre AGenre) {
 struct EnteteOctets {
   explicit EnteteOctets(std::size_t ATaille) noexcept {
     Octets[0] = static_cast<std::uint8_t>(TFormateurBinaire::TypeGenre::Octets);
-    for (std::size_t i = 0; i < 8; ++i) Octets[1 + i] = static_cast<std::uint8_t>(ATaille >> (8 * i));
+    for (std::size_t i = 0; i < 8; ++i)
+      Octets[1 + i] = static_cast<std::uint8_t>(ATaille >> (8 * i));
   }
   std::uint8_t Octets[9];
 };
@@ -141,11 +142,16 @@ void ParTaille(std::size_t ATaille, AFaire&& AFaireAvec) {
     AFaireAvec([](void* A, const void* B) { std::memcpy(A, B, decltype(ATailleFixe)::value); });
   };
   switch (ATaille) {
-    case 1: return fixe(std::integral_constant<std::size_t, 1>{});
-    case 2: return fixe(std::integral_constant<std::size_t, 2>{});
-    case 4: return fixe(std::integral_constant<std::size_t, 4>{});
-    case 8: return fixe(std::integral_constant<std::size_t, 8>{});
-    default: AFaireAvec([ATaille](void* A, const void* B) { std::memcpy(A, B, ATaille); });
+    case 1:
+      return fixe(std::integral_constant<std::size_t, 1>{});
+    case 2:
+      return fixe(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return fixe(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return fixe(std::integral_constant<std::size_t, 8>{});
+    default:
+      AFaireAvec([ATaille](void* A, const void* B) { std::memcpy(A, B, ATaille); });
   }
 }
 
@@ -377,8 +383,8 @@ std::size_t TFormateurBinaire::LireOctetsALaSuite(std::uint8_t* ADestination, st
                                                   std::size_t APas, std::size_t ANombre) {
   const std::size_t enregistrement = sizeof(EnteteOctets::Octets) + ATaille;
   // Only what the stream holds is read at once.
-  const std::size_t entiers = std::min<std::size_t>(
-      ANombre, static_cast<std::size_t>(FFlux.Restant()) / enregistrement);
+  const std::size_t entiers =
+      std::min<std::size_t>(ANombre, static_cast<std::size_t>(FFlux.Restant()) / enregistrement);
   if (entiers == 0) return 0;
   const std::int64_t debut = FFlux.GetPosition();
   TypeEnregistrement& e = FTampon;

@@ -180,8 +180,8 @@ class TFormateurBinaire : public TObjetInterfacable, public IFormatter {
   std::uint64_t LireNombre(std::size_t AOctets);
   // Reads, at once, the plain Octets records of ATaille bytes that follow, up
   // to ANombre, and stops before the first other one; answers how many.
-  std::size_t LireOctetsALaSuite(std::uint8_t* ADestination, std::size_t ATaille,
-                                 std::size_t APas, std::size_t ANombre);
+  std::size_t LireOctetsALaSuite(std::uint8_t* ADestination, std::size_t ATaille, std::size_t APas,
+                                 std::size_t ANombre);
   std::u16string LireTexte();
   // Reads the kind byte of the next record, passing over what may be passed
   // over, and raises unless it is AAttendu or AAutre.

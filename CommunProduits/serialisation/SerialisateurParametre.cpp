@@ -44,8 +44,8 @@ bool TSerialisateurParametre::GetEstFaitDOctets() { return false; }
 
 std::int32_t TSerialisateurParametre::GetOctetsEcritsEnBloc() { return 0; }
 
-void TSerialisateurParametre::AjouterFeuillesScalaires(std::int32_t ADecalage,
-                                                       std::vector<TypeFeuilleScalaire>& AFeuilles) {
+void TSerialisateurParametre::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
   AFeuilles.push_back({ADecalage, std::min(8, GetTaille()), false});
 }
 
@@ -64,7 +64,7 @@ std::int32_t TSerialisateurParametre::VerifierTailleLue(std::int64_t ATaille,
 }
 
 std::int32_t TSerialisateurParametre::VerifierTailleNonNulle(std::int32_t ATaille,
-                                                            std::u16string_view AQuoi) {
+                                                             std::u16string_view AQuoi) {
   if (ATaille == 0) {
     throw EReadError(Formater(u"Erreur de lecture du flux : %0:s sans octet.", {AQuoi}));
   }

@@ -93,8 +93,7 @@ std::int32_t TSerialisateurParametreTableau::OctetsEnBloc(TConteneurParametre* A
 }
 
 void TSerialisateurParametreTableau::GarderDernier(TConteneurParametre* AConteneur,
-                                                   const void* APtrElements,
-                                                   std::int32_t ANombre) {
+                                                   const void* APtrElements, std::int32_t ANombre) {
   // What the element containers hold after the elements went one by one.
   if (ANombre == 0) return;
   std::int32_t dernier = ANombre - 1;
@@ -116,7 +115,8 @@ void TSerialisateurParametreTableau::SerialiserElements(TConteneurParametre* ACo
   AFormateur.AnnoncerTaille(taille * ANombre);
   if (const std::int32_t bloc = OctetsEnBloc(AConteneur)) {
     AFormateur.EcrireSuiteOctets(APtrElements, static_cast<std::size_t>(bloc),
-                                 static_cast<std::size_t>(taille), static_cast<std::size_t>(ANombre));
+                                 static_cast<std::size_t>(taille),
+                                 static_cast<std::size_t>(ANombre));
     return GarderDernier(AConteneur, APtrElements, ANombre);
   }
   // The description's copy passes ALibererObjets false on as it is: its

@@ -34,10 +34,10 @@ bool Accepter(std::size_t ATaille) noexcept {
 
 void* Allouer(std::size_t ATaille, std::size_t AAlignement) noexcept {
   if (!Accepter(ATaille)) return nullptr;
-  const std::size_t taille = ((ATaille == 0 ? 1 : ATaille) + AAlignement - 1) / AAlignement *
-                             AAlignement;
+  const std::size_t taille =
+      ((ATaille == 0 ? 1 : ATaille) + AAlignement - 1) / AAlignement * AAlignement;
   void* bloc = AAlignement <= alignof(std::max_align_t) ? std::malloc(taille)
-                                                         : std::aligned_alloc(AAlignement, taille);
+                                                        : std::aligned_alloc(AAlignement, taille);
   if (bloc) ++GBlocsVivants;
   return bloc;
 }

@@ -42,7 +42,8 @@ constexpr auto DescriptionRecordKv(const TypeAvecEnsembles<AOctets>*) {
 template <int AOctets>
 TypeEnsembleDe<AOctets> Motif(int APas, int ADecalage) {
   TypeEnsembleDe<AOctets> ensemble;
-  for (int e = ADecalage; e < 8 * AOctets; e += APas) ensemble.Inclure(static_cast<std::uint8_t>(e));
+  for (int e = ADecalage; e < 8 * AOctets; e += APas)
+    ensemble.Inclure(static_cast<std::uint8_t>(e));
   return ensemble;
 }
 
@@ -58,7 +59,9 @@ void VerifierTaille() {
   EXPECT_EQ(record->GetTaille(), static_cast<std::int32_t>(sizeof(TypeRecord)))
       << "the record's layout must be the one C++ gives it";
 
-  TypeRecord original{0xA1, Motif<AOctets>(3, 0), 0xB2,
+  TypeRecord original{0xA1,
+                      Motif<AOctets>(3, 0),
+                      0xB2,
                       {Motif<AOctets>(5, 1), Motif<AOctets>(7, 2), Motif<AOctets>(2, 1)},
                       TTableauDynamique<TypeEnsemble>(4)};
   for (int i = 0; i < 4; ++i) original.Dynamique[i] = Motif<AOctets>(i + 2, i);

@@ -653,9 +653,7 @@ namespace {
 // Three 3-byte values, one every 4 bytes, the fourth byte of each marked so
 // that a read that writes it shows.
 constexpr std::size_t NombreSuite = 3;
-std::array<std::uint8_t, 12> Suite() {
-  return {1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9, 0xEE};
-}
+std::array<std::uint8_t, 12> Suite() { return {1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9, 0xEE}; }
 
 // A suite is the same bytes as its values written one by one, and reads back
 // whatever else a writer put between them (an announced size, an element),

@@ -231,7 +231,7 @@ TEST(ObjetInterfacable, UnePartieQuiSeRetientEtSEchappeGardeSaMemoire) {
   void* bloc = dynamic_cast<void*>(partie);
   EXPECT_THROW(partie->Liberer(), Exception)
       << "a reference outlives the destruction: Liberer must say so";
-  EXPECT_EQ(static_cast<void*>(echappee), bloc);
+  EXPECT_EQ(static_cast<void*>(echappee), bloc) << "the reference handed out reaches the part";
   EXPECT_EQ(tout->CompteurReferences(), 1)
       << "the container gets back the reference it counted for the part, no more, no less";
 #if defined(__SANITIZE_ADDRESS__)

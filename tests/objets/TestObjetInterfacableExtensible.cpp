@@ -103,11 +103,11 @@ TEST_F(ExtensionTest, UneExtensionLibereeExplicitementQuitteLaTable) {
   TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
   ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
   extension->Liberer();
-  EXPECT_EQ(FDestructionsExtensions, 1);
+  EXPECT_EQ(FDestructionsExtensions, 1) << "Liberer frees the extension";
   EXPECT_FALSE(Interroger<ISonde>(FProprietaire->InterfaceDeBase()))
       << "the owner still answers for an extension that is gone";
   FProprietaire = nullptr;
-  EXPECT_EQ(FDestructionsProprietaire, 1);
+  EXPECT_EQ(FDestructionsProprietaire, 1) << "the owner goes with its last reference";
   EXPECT_EQ(FDestructionsExtensions, 1) << "the extension went twice";
 }
 
@@ -117,10 +117,10 @@ TEST_F(ExtensionTest, UneExtensionLibereeApresSonProprietaireNeLeTouchePlus) {
   TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
   ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
   FProprietaire = nullptr;
-  EXPECT_EQ(FDestructionsProprietaire, 1);
+  EXPECT_EQ(FDestructionsProprietaire, 1) << "the owner goes with its last reference";
   EXPECT_EQ(FDestructionsExtensions, 0) << "an extension freed by hand outlives its owner";
   extension->Liberer();
-  EXPECT_EQ(FDestructionsExtensions, 1);
+  EXPECT_EQ(FDestructionsExtensions, 1) << "Liberer frees the extension left alone";
 }
 
 // The last reference to the owner goes through one of its extensions: the

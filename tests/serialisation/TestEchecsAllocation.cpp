@@ -50,18 +50,18 @@ TEST(SerialisateursSousEchecsDAllocation, AllersRetoursSansFuiteNiPlantage) {
     TTableauDynamique<TTableauDynamique<std::u16string>> imbrique{{u"x", u"yy"}, {}, {u"z"}};
     TTableauDynamique<TTableauDynamique<std::u16string>> imbriqueLu;
     AllerRetourGarde(*Dynamique(Dynamique(Chaine())), imbrique, imbriqueLu);
-    EXPECT_EQ(imbriqueLu.Taille(), 3);
+    EXPECT_EQ(imbriqueLu.Taille(), 3) << "the nested arrays read back";
 
     TTableauDynamique<std::int32_t> entiers{1, -2, 3};
     TTableauDynamique<std::int32_t> entiersLus;
     AllerRetourGarde(*Dynamique(Raw(4)), entiers, entiersLus);
-    EXPECT_EQ(entiersLus.Taille(), 3);
+    EXPECT_EQ(entiersLus.Taille(), 3) << "the integers read back";
 
     std::array<TypeImbrique, 2> fixe{TypeImbrique{1, {2, 3}, u"un"},
                                      TypeImbrique{4, {5, 6}, u"deux"}};
     std::array<TypeImbrique, 2> fixeLu{};
     AllerRetourGarde(*Fixe(2, SerialisateurImbrique()), fixe, fixeLu);
-    EXPECT_EQ(fixeLu[1].Nom, u"deux");
+    EXPECT_EQ(fixeLu[1].Nom, u"deux") << "the records of the fixed array read back";
   });
   EXPECT_GT(echecs, 0u) << "the body allocates, so some runs must have failed";
 }
@@ -70,11 +70,13 @@ TEST(SerialisateursSousEchecsDAllocation, DescriptionsEcritesEtRelues) {
   const std::size_t echecs = SimulerEchecsAllocation([] {
     const TypeClasseFormatSerialisation formats[] = {Tout, &TFSSerialisationGeneriqueV1::Classe()};
     for (const TypeClasseFormatSerialisation format : formats) {
-      EXPECT_TRUE(CopieParDescription(SerialisateurRiche().Get(), format));
-      EXPECT_TRUE(CopieParDescription(Dynamique(Fixe(2, SerialisateurImbrique())).Get(), format));
+      EXPECT_TRUE(CopieParDescription(SerialisateurRiche().Get(), format))
+          << "a description read back is a serializer";
+      EXPECT_TRUE(CopieParDescription(Dynamique(Fixe(2, SerialisateurImbrique())).Get(), format))
+          << "a description read back is a serializer";
     }
   });
-  EXPECT_GT(echecs, 0u);
+  EXPECT_GT(echecs, 0u) << "the body allocates, so some runs must have failed";
 }
 
 }  // namespace

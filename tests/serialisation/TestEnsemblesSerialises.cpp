@@ -68,13 +68,13 @@ void VerifierTaille() {
   const std::vector<std::uint8_t> octets = AllerRetour(*record, &original, [&](const void* ALu) {
     const auto& lu = *static_cast<const TypeRecord*>(ALu);
     EXPECT_EQ(lu.Avant, original.Avant) << "the field before the set is intact";
-    EXPECT_EQ(lu.Seul, original.Seul);
+    EXPECT_EQ(lu.Seul, original.Seul) << "the set field reads back";
     EXPECT_EQ(lu.Apres, original.Apres) << "the field after the set is intact";
-    EXPECT_EQ(lu.Fixe, original.Fixe);
-    ASSERT_EQ(lu.Dynamique.Taille(), 4);
+    EXPECT_EQ(lu.Fixe, original.Fixe) << "the fixed array of sets reads back";
+    ASSERT_EQ(lu.Dynamique.Taille(), 4) << "the dynamic array of sets keeps its count";
     for (int i = 0; i < 4; ++i) EXPECT_EQ(lu.Dynamique[i], original.Dynamique[i]) << i;
   });
-  EXPECT_FALSE(octets.empty());
+  EXPECT_FALSE(octets.empty()) << "the record was written";
 }
 
 template <int... AOctets>

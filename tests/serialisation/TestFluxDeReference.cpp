@@ -98,16 +98,16 @@ TEST(FluxDeReference, LeFluxEcritResteCeluiDeReferenceEtSeRelit) {
   const std::vector<std::uint8_t> octets =
       AllerRetour(*serialisateur, &original, [&](const void* ALu) {
         const auto& lu = *static_cast<const TypeReference*>(ALu);
-        EXPECT_EQ(lu.Identifiant, original.Identifiant);
-        EXPECT_EQ(lu.Valeur, original.Valeur);
-        EXPECT_EQ(lu.Libelle, original.Libelle);
-        EXPECT_EQ(Vecteur(lu.Entiers), Vecteur(original.Entiers));
-        EXPECT_EQ(Vecteur(lu.Flottants), Vecteur(original.Flottants));
-        EXPECT_EQ(Vecteur(lu.Ensembles), Vecteur(original.Ensembles));
-        EXPECT_EQ(lu.Fixe, original.Fixe);
-        EXPECT_EQ(Vecteur(lu.Points), Vecteur(original.Points));
-        EXPECT_EQ(Vecteur(lu.Textes), Vecteur(original.Textes));
-        EXPECT_EQ(lu.Vide.Taille(), 0);
+        EXPECT_EQ(lu.Identifiant, original.Identifiant) << "Identifiant read back";
+        EXPECT_EQ(lu.Valeur, original.Valeur) << "Valeur read back";
+        EXPECT_EQ(lu.Libelle, original.Libelle) << "Libelle read back";
+        EXPECT_EQ(Vecteur(lu.Entiers), Vecteur(original.Entiers)) << "Entiers read back";
+        EXPECT_EQ(Vecteur(lu.Flottants), Vecteur(original.Flottants)) << "Flottants read back";
+        EXPECT_EQ(Vecteur(lu.Ensembles), Vecteur(original.Ensembles)) << "Ensembles read back";
+        EXPECT_EQ(lu.Fixe, original.Fixe) << "Fixe read back";
+        EXPECT_EQ(Vecteur(lu.Points), Vecteur(original.Points)) << "Points read back";
+        EXPECT_EQ(Vecteur(lu.Textes), Vecteur(original.Textes)) << "Textes read back";
+        EXPECT_EQ(lu.Vide.Taille(), 0) << "the empty array reads back empty";
       });
   EXPECT_EQ(Hexa(octets), FluxAttendu) << "the bytes on the stream changed";
 }

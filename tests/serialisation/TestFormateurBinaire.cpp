@@ -709,8 +709,8 @@ TEST_F(FormateurBinaire, LongueSuiteDOctetsEnPlusieursPaquets) {
   enSuite.SetPosition(0);
   std::vector<std::int32_t> lues(valeurs.size());
   Lecteur(enSuite)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
-  EXPECT_EQ(lues, valeurs);
-  EXPECT_EQ(enSuite.GetPosition(), enSuite.GetTaille());
+  EXPECT_EQ(lues, valeurs) << "every value back in its place";
+  EXPECT_EQ(enSuite.GetPosition(), enSuite.GetTaille()) << "the read ends where the writing did";
 }
 
 // A damaged value in the middle: those before it are read, and the stream
@@ -735,7 +735,7 @@ TEST_F(FormateurBinaire, SuiteDOctetsEndommageeSArreteAvantLaValeurFautive) {
   TFluxMemoire tronque(coupe);
   std::array<std::uint8_t, 12> lues{};
   EXPECT_THROW(Lecteur(tronque)->LireSuiteOctets(lues.data(), 3, 4, NombreSuite), EReadError);
-  EXPECT_EQ(lues[4], 4);
+  EXPECT_EQ(lues[4], 4) << "the values the stream holds are read";
   EXPECT_EQ(tronque.GetPosition(), 2 * (9 + 3));
 }
 

@@ -3,7 +3,10 @@
 // Sets of small ordinal values, in the memory layout that described
 // interfaces and the serialization layer give them: one bit per possible
 // element, element e at bit (e mod 8) of byte (e div 8) - (APremier div 8), so
-// that the set takes (ADernier div 8) - (APremier div 8) + 1 bytes.
+// that the elements take NombreOctets = (ADernier div 8) - (APremier div 8) + 1
+// bytes. The set occupies that many bytes rounded up as every raw value is:
+// 3 to 4, 5 to 7 to 8 (TailleStockage), the bytes beyond staying zero, so that
+// its serializer copies and reads exactly the room C++ gives it.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +33,8 @@ class TEnsemble {
   static constexpr AElement PremierElement = APremier;
   static constexpr AElement DernierElement = ADernier;
   static constexpr std::int32_t NombreOctets = Dernier / 8 - Premier / 8 + 1;
+  static constexpr std::int32_t TailleStockage =
+      NombreOctets == 3 ? 4 : (NombreOctets > 4 && NombreOctets < 8 ? 8 : NombreOctets);
 
   constexpr TEnsemble() noexcept = default;
   // Raises EArgumentInvalide for an element outside APremier..ADernier.
@@ -73,7 +78,7 @@ class TEnsemble {
     return ordinal;
   }
 
-  std::array<std::uint8_t, NombreOctets> FOctets{};
+  std::array<std::uint8_t, TailleStockage> FOctets{};
 };
 
 }  // namespace kv

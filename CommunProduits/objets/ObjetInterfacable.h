@@ -1,5 +1,34 @@
 #pragma once
 
+// Interfaced objects: counted references, parts of containers, verified
+// destruction.
+//
+// Threads. Reference counts are plain integers, not atomic: an object, the
+// references to it, its parts and its container stay on one thread for their
+// whole life. Hand none of them to another thread.
+//
+// Lifetime, as a caller sees it:
+//  - Nouveau<T>(...) gives the first reference (TRef); an object made with
+//    automatic freeing goes when its last reference is released.
+//    Construire<T>(...) gives a raw pointer and no reference: with automatic
+//    freeing, the first reference taken and released frees it; without, its
+//    owner frees it with Liberer once nothing references it.
+//  - A reference taken and released inside a constructor never frees the
+//    object under construction.
+//  - Liberer raises kv::Exception, destroying nothing, on an object whose
+//    destruction has started ("double destruction") or that is still
+//    referenced on its own count; an object whose references outlive its
+//    destruction keeps its memory (a deliberate leak) and Liberer raises.
+//  - A part (SetConteneur) counts its references on its container and lives
+//    as long as the container's references to it; a part freed by hand must
+//    not be used once its container is gone, except to be freed.
+//  - An extension (TObjetInterfacableExtensible) goes with its owner when it
+//    was made with automatic freeing; one freed by hand may go before its
+//    owner or after it.
+//
+// Errors: Liberer raises kv::Exception as above (std::bad_alloc when its
+// message cannot be made); every other operation is noexcept.
+
 #include <cstdint>
 #include <new>
 #include <string>
@@ -44,6 +73,19 @@ class IConteneurDeParties : public IInterface {
   ~IConteneurDeParties() = default;
 };
 
+// The other direction: a container of that kind introduces itself to each part
+// it attaches, and tells those that outlive it (parts freed by hand) that it is
+// gone (null), so that they never call it afterwards. Answered by the part
+// itself, as above.
+class IPartieDeConteneur : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{0D6B37C4-7A52-4F0E-9B1E-5C3A2E8F4D71}");
+  virtual void SetConteneurDeParties(IConteneurDeParties* AConteneur) noexcept = 0;
+
+ protected:
+  ~IPartieDeConteneur() = default;
+};
+
 // An object that implements interfaces and lives as long as counted
 // references to it exist, with destruction that is verified: freeing an object
 // twice, or one that is still referenced, is an internal error instead of a
@@ -52,7 +94,7 @@ class IConteneurDeParties : public IInterface {
 // Objects are made by Construire or Nouveau (below) and go either when their
 // last reference is released (ALiberationAutomatique true) or by Liberer. A
 // class that implements more interfaces declares them with KV_INTERFACES.
-class TObjetInterfacable : public IAvecConteneur {
+class TObjetInterfacable : public IAvecConteneur, public IPartieDeConteneur {
  public:
   explicit TObjetInterfacable(bool ALiberationAutomatique) noexcept
       : FLiberationAutomatique(ALiberationAutomatique) {}
@@ -64,6 +106,9 @@ class TObjetInterfacable : public IAvecConteneur {
   std::int32_t _Release() noexcept override;
   TRef<IInterface> GetConteneur() noexcept override;
   bool SetConteneur(IInterface* AConteneur, bool ADeleguerQueryInterface) noexcept override;
+  void SetConteneurDeParties(IConteneurDeParties* AConteneur) noexcept override {
+    FConteneurDeParties = AConteneur;
+  }
 
   // The object's own IInterface: what identifies it among references.
   IInterface* InterfaceDeBase() noexcept { return static_cast<IAvecConteneur*>(this); }
@@ -112,7 +157,12 @@ class TObjetInterfacable : public IAvecConteneur {
   IInterface* ConteneurQuiCompte(bool APourRelacher) const noexcept;
 
   std::int32_t FCompteurReferences = 0;
+  // References to this part that its container counts: those it gives back
+  // once its destruction has started, and those that keep its memory.
+  std::int32_t FReferencesAuConteneur = 0;
   IInterface* FConteneur = nullptr;  // not counted
+  // The container's own IConteneurDeParties, when it has one; not counted.
+  IConteneurDeParties* FConteneurDeParties = nullptr;
   bool FDeleguerQueryInterface = false;
   bool FLiberationAutomatique;
   bool FConstruit = false;

@@ -1,6 +1,7 @@
 #include "objets/ObjetInterfacableExtensible.h"
 
-#include <utility>
+#include <new>
+#include <tuple>
 
 namespace kv {
 
@@ -10,9 +11,23 @@ bool TObjetInterfacableExtensible::AjouterExtension(const TGUID& AGuid,
   if (!AExtension || AExtension->QueryInterface(AGuid, &interface) != S_OK) return false;
   // Counted on the extension for now, on this object once it is attached.
   TRef<IInterface> obtenue = TRef<IInterface>::Adopter(static_cast<IInterface*>(interface));
-  if (FTableExtensions.contains(AGuid)) return false;
-  if (!AExtension->SetConteneur(InterfaceDeBase(), true)) return false;
-  FTableExtensions.emplace(AGuid, TypeExtension{obtenue.Get(), AExtension});
+  // The entry is made first: making it may fail for want of memory, which
+  // then changes nothing.
+  TypeTableExtensions::iterator entree;
+  try {
+    bool nouvelle = false;
+    std::tie(entree, nouvelle) =
+        FTableExtensions.try_emplace(AGuid, TypeExtension{obtenue.Get(), AExtension});
+    if (!nouvelle) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!AExtension->SetConteneur(InterfaceDeBase(), true)) {
+    FTableExtensions.erase(entree);
+    return false;
+  }
+  // Asked while the reference above keeps this object alive.
+  if (auto partie = Interroger<IPartieDeConteneur>(AExtension)) partie->SetConteneurDeParties(this);
   return true;
 }
 
@@ -22,11 +37,20 @@ void TObjetInterfacableExtensible::PartieLiberee(IAvecConteneur* APartie) noexce
 }
 
 TObjetInterfacableExtensible::~TObjetInterfacableExtensible() {
-  // Taken out first: an extension that frees itself below tells this object,
-  // which must not be walking the table then.
-  TypeTableExtensions extensions = std::exchange(FTableExtensions, {});
-  for (auto& [guid, extension] : extensions) {
-    TRef<IInterface> reference(extension.Interface);  // released at once: frees it
+  // One entry at a time, taken out of the table before its extension is
+  // released: an extension that goes then may take others with it, which
+  // leave the table themselves (PartieLiberee). Each is told first that this
+  // object is going, so that one freed by hand later never calls it. Nothing
+  // here allocates.
+  while (!FTableExtensions.empty()) {
+    const TypeExtension extension = FTableExtensions.begin()->second;
+    FTableExtensions.erase(FTableExtensions.begin());
+    // Held while it is told: dropping the reference taken to tell it would
+    // free it as well.
+    TRef<IInterface> reference(extension.Interface);  // released below: frees it
+    if (auto partie = Interroger<IPartieDeConteneur>(extension.Partie)) {
+      partie->SetConteneurDeParties(nullptr);
+    }
   }
 }
 

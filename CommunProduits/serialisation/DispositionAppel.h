@@ -22,17 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "serialisation/FeuilleScalaire.h"
 #include "serialisation/ModesParametre.h"
 
 namespace kv {
-
-// A piece of a value that a processor register holds whole: an integer, a
-// pointer or a floating-point number, at Offset in the value.
-struct TypeFeuilleScalaire {
-  std::int32_t Offset = 0;
-  std::int32_t Taille = 0;
-  bool Flottant = false;
-};
 
 // One parameter, or the result, as the layout sees it.
 struct TypeEntreeDisposition {

@@ -1,6 +1,8 @@
 #include "serialisation/FormateurBinaire.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -114,6 +116,43 @@ void AjouterTexte(TypeEnregistrement& AEnregistrement, std::u16string_view AText
 
 constexpr std::uint8_t Code(TFormateurBinaire::TypeGenre AGenre) {
   return static_cast<std::uint8_t>(AGenre);
+}
+
+// The kind and count that begin an Octets record of ATaille bytes.
+struct EnteteOctets {
+  explicit EnteteOctets(std::size_t ATaille) noexcept {
+    Octets[0] = static_cast<std::uint8_t>(TFormateurBinaire::TypeGenre::Octets);
+    for (std::size_t i = 0; i < 8; ++i)
+      Octets[1 + i] = static_cast<std::uint8_t>(ATaille >> (8 * i));
+  }
+  std::uint8_t Octets[9];
+};
+
+// Records of AEnregistrement bytes handled at once: the buffer stays within
+// what the formatter keeps between records (one at least).
+std::size_t ParPaquet(std::size_t AEnregistrement) noexcept {
+  return std::max<std::size_t>(1, CapaciteTamponGardee / AEnregistrement);
+}
+
+// Calls AFaire with a copier of ATaille bytes, of a size fixed at compile time
+// for the sizes of numbers, so that copying one is a move of a register.
+template <class AFaire>
+void ParTaille(std::size_t ATaille, AFaire&& AFaireAvec) {
+  auto fixe = [&](auto ATailleFixe) {
+    AFaireAvec([](void* A, const void* B) { std::memcpy(A, B, decltype(ATailleFixe)::value); });
+  };
+  switch (ATaille) {
+    case 1:
+      return fixe(std::integral_constant<std::size_t, 1>{});
+    case 2:
+      return fixe(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return fixe(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return fixe(std::integral_constant<std::size_t, 8>{});
+    default:
+      AFaireAvec([ATaille](void* A, const void* B) { std::memcpy(A, B, ATaille); });
+  }
 }
 
 }  // namespace
@@ -301,6 +340,68 @@ void TFormateurBinaire::EcrireOctets(const void* ASource, std::size_t ANombre) {
   AjouterNombre(e, ANombre, 8);
   if (ANombre > 0) e.insert(e.end(), octets, octets + ANombre);
   EcrireEnregistrement(e);
+}
+
+void TFormateurBinaire::EcrireSuiteOctets(const void* ASource, std::size_t ATaille,
+                                          std::size_t APas, std::size_t ANombre) {
+  VerifierEcriture();
+  const auto* source = static_cast<const std::uint8_t*>(ASource);
+  const EnteteOctets entete(ATaille);
+  const std::size_t enregistrement = sizeof entete.Octets + ATaille;
+  const std::size_t parEcriture = ParPaquet(enregistrement);
+  for (std::size_t fait = 0; fait < ANombre;) {
+    const std::size_t nombre = std::min(parEcriture, ANombre - fait);
+    TypeEnregistrement& e = FTampon;
+    e.resize(enregistrement * nombre);
+    std::uint8_t* curseur = e.data();
+    ParTaille(ATaille, [&](auto ACopier) {
+      for (std::size_t i = fait; i < fait + nombre; ++i, curseur += enregistrement) {
+        std::memcpy(curseur, entete.Octets, sizeof entete.Octets);
+        ACopier(curseur + sizeof entete.Octets, source + i * APas);
+      }
+    });
+    EcrireEnregistrement(e);
+    fait += nombre;
+  }
+}
+
+void TFormateurBinaire::LireSuiteOctets(void* ADestination, std::size_t ATaille, std::size_t APas,
+                                        std::size_t ANombre) {
+  VerifierLecture();
+  auto* destination = static_cast<std::uint8_t*>(ADestination);
+  std::size_t lus = 0;
+  while (lus < ANombre) {
+    lus += LireOctetsALaSuite(destination + lus * APas, ATaille, APas,
+                              std::min(ANombre - lus, ParPaquet(9 + ATaille)));
+    // A record that is not a plain one of ATaille bytes (an announced size or
+    // an element before it, or a damaged one) goes the ordinary way.
+    if (lus < ANombre) LireOctets(destination + lus++ * APas, ATaille);
+  }
+}
+
+std::size_t TFormateurBinaire::LireOctetsALaSuite(std::uint8_t* ADestination, std::size_t ATaille,
+                                                  std::size_t APas, std::size_t ANombre) {
+  const std::size_t enregistrement = sizeof(EnteteOctets::Octets) + ATaille;
+  // Only what the stream holds is read at once.
+  const std::size_t entiers =
+      std::min<std::size_t>(ANombre, static_cast<std::size_t>(FFlux.Restant()) / enregistrement);
+  if (entiers == 0) return 0;
+  const std::int64_t debut = FFlux.GetPosition();
+  TypeEnregistrement& e = FTampon;
+  e.resize(entiers * enregistrement);
+  FFlux.Lire(e.data(), e.size());
+  const std::uint8_t* curseur = e.data();
+  const EnteteOctets entete(ATaille);
+  std::size_t lus = 0;
+  ParTaille(ATaille, [&](auto ACopier) {
+    for (; lus < entiers; ++lus, curseur += enregistrement) {
+      if (std::memcmp(curseur, entete.Octets, sizeof entete.Octets) != 0) break;
+      ACopier(ADestination + lus * APas, curseur + sizeof entete.Octets);
+    }
+  });
+  if (lus < entiers) FFlux.SetPosition(debut + static_cast<std::int64_t>(lus * enregistrement));
+  if (e.capacity() > CapaciteTamponGardee) TypeEnregistrement().swap(e);
+  return lus;
 }
 
 void TFormateurBinaire::DebutElement(std::u16string_view ANom) {

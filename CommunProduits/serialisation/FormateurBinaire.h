@@ -120,6 +120,15 @@ class TFormateurBinaire : public TObjetInterfacable, public IFormatter {
   void EcrireOctets(const void* ASource, std::size_t ANombre) override;
   // Raises EReadError when the record holds another count than ANombre.
   void LireOctets(void* ADestination, std::size_t ANombre) override;
+  // One record after the other, built in one buffer and written at once, in
+  // packets of up to 64 KiB.
+  void EcrireSuiteOctets(const void* ASource, std::size_t ATaille, std::size_t APas,
+                         std::size_t ANombre) override;
+  // The records are read in packets of up to 64 KiB and checked one by one;
+  // one that is not a plain Octets record of ATaille bytes (an element or an
+  // announced size before it, a damaged one) is read by LireOctets.
+  void LireSuiteOctets(void* ADestination, std::size_t ATaille, std::size_t APas,
+                       std::size_t ANombre) override;
 
   // Writing: FinElement without an open element raises EWriteError.
   void DebutElement(std::u16string_view ANom) override;
@@ -169,6 +178,10 @@ class TFormateurBinaire : public TObjetInterfacable, public IFormatter {
   // Reading.
   void VerifierLecture();
   std::uint64_t LireNombre(std::size_t AOctets);
+  // Reads, at once, the plain Octets records of ATaille bytes that follow, up
+  // to ANombre, and stops before the first other one; answers how many.
+  std::size_t LireOctetsALaSuite(std::uint8_t* ADestination, std::size_t ATaille, std::size_t APas,
+                                 std::size_t ANombre);
   std::u16string LireTexte();
   // Reads the kind byte of the next record, passing over what may be passed
   // over, and raises unless it is AAttendu or AAutre.

@@ -59,6 +59,24 @@ class IFormatter : public IInterface {
   // written.
   virtual void EcrireOctets(const void* ASource, std::size_t ANombre) = 0;
   virtual void LireOctets(void* ADestination, std::size_t ANombre) = 0;
+  // ANombre values of ATaille bytes each, placed every APas bytes from
+  // ASource (array elements): the same as ANombre EcrireOctets in a row, and
+  // read back by as many LireOctets or by one LireSuiteOctets. A formatter
+  // may do it faster than one value at a time; the bytes written are the same.
+  virtual void EcrireSuiteOctets(const void* ASource, std::size_t ATaille, std::size_t APas,
+                                 std::size_t ANombre) {
+    const auto* source = static_cast<const std::uint8_t*>(ASource);
+    for (std::size_t i = 0; i < ANombre; ++i) EcrireOctets(source + i * APas, ATaille);
+  }
+  // Reads what ANombre EcrireOctets of ATaille bytes wrote into the places
+  // every APas bytes from ADestination, leaving the bytes between them alone.
+  // On failure, the values before the faulty one are read and the stream is
+  // where that value begins, as with LireOctets one by one.
+  virtual void LireSuiteOctets(void* ADestination, std::size_t ATaille, std::size_t APas,
+                               std::size_t ANombre) {
+    auto* destination = static_cast<std::uint8_t*>(ADestination);
+    for (std::size_t i = 0; i < ANombre; ++i) LireOctets(destination + i * APas, ATaille);
+  }
 
   // Named elements, nested; they structure traces.
   virtual void DebutElement(std::u16string_view ANom) = 0;

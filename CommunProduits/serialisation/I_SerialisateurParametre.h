@@ -23,9 +23,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "objets/Guid.h"
 #include "objets/Interface.h"
+#include "serialisation/FeuilleScalaire.h"
 #include "serialisation/I_Formatter.h"
 
 namespace kv {
@@ -84,6 +86,22 @@ class ISerialisateurParametre : public IInterface {
   // Ends the life of the empty (released) value at AAdresse, leaving raw
   // storage. Destroying a value that still holds references leaks them.
   virtual void DetruireValeur(void* AAdresse) noexcept = 0;
+
+  // The value is plain bytes: copying its GetTaille bytes copies it, zero
+  // bytes are empty, and nothing needs releasing (raw values, and records and
+  // fixed arrays made only of them).
+  virtual bool GetEstFaitDOctets() = 0;
+  // N when a value travels as one EcrireOctets of its first N bytes and is
+  // read back by LireOctets into a zeroed value (raw values), so that an
+  // array of them may travel with EcrireSuiteOctets; 0 otherwise.
+  virtual std::int32_t GetOctetsEcritsEnBloc() = 0;
+  // Appends the scalar leaves of the value placed at ADecalage, in memory
+  // order: a raw value as integers of its alignment (at most 8 bytes) or one
+  // floating-point number, records and fixed arrays by their parts, an open
+  // array as its address and its two 4-byte integers, anything else (a
+  // pointer, a string object) as one scalar of at most 8 bytes.
+  virtual void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                        std::vector<TypeFeuilleScalaire>& AFeuilles) = 0;
 
  protected:
   ~ISerialisateurParametre() = default;

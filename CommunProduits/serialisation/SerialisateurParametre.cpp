@@ -1,5 +1,6 @@
 #include "serialisation/SerialisateurParametre.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "commun/Format.h"
@@ -39,6 +40,15 @@ void TSerialisateurParametre::InitialiserValeur(void* AAdresse) noexcept {
 
 void TSerialisateurParametre::DetruireValeur(void*) noexcept {}
 
+bool TSerialisateurParametre::GetEstFaitDOctets() { return false; }
+
+std::int32_t TSerialisateurParametre::GetOctetsEcritsEnBloc() { return 0; }
+
+void TSerialisateurParametre::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  AFeuilles.push_back({ADecalage, std::min(8, GetTaille()), false});
+}
+
 void TSerialisateurParametre::SerialiserPourTrace(IFormatter& AFormateur,
                                                   TypeClasseFormatSerialisation) {
   Tracer(AFormateur, u"Classe", [&] { AFormateur.EcrireChaine(ClasseObjet().GetNom()); });
@@ -51,6 +61,14 @@ std::int32_t TSerialisateurParametre::VerifierTailleLue(std::int64_t ATaille,
                               {AQuoi, static_cast<long long>(ATaille)}));
   }
   return static_cast<std::int32_t>(ATaille);
+}
+
+std::int32_t TSerialisateurParametre::VerifierTailleNonNulle(std::int32_t ATaille,
+                                                             std::u16string_view AQuoi) {
+  if (ATaille == 0) {
+    throw EReadError(Formater(u"Erreur de lecture du flux : %0:s sans octet.", {AQuoi}));
+  }
+  return ATaille;
 }
 
 std::int32_t ArrondirTaille(std::int32_t ATaille) noexcept {

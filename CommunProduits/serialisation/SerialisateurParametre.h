@@ -8,8 +8,9 @@
 // makes the reader touch memory out of bounds nor allocate more than the
 // stream justifies: sizes read must be between 0 and TailleMaximaleValeur,
 // alignments between 0 and TailleMaximaleValeur, element counts must keep an
-// array's bytes within FacteurTailleLecture times the stream's size; anything
-// else raises EReadError.
+// array's bytes within FacteurTailleLecture times the stream's size, records
+// and fixed arrays must take at least one byte; anything else raises
+// EReadError.
 
 #include <cstdint>
 #include <string_view>
@@ -56,6 +57,13 @@ class TSerialisateurParametre : public TObjetSerialisable,
   void InitialiserValeur(void* AAdresse) noexcept override;
   // Nothing.
   void DetruireValeur(void* AAdresse) noexcept override;
+  // False.
+  bool GetEstFaitDOctets() override;
+  // 0.
+  std::int32_t GetOctetsEcritsEnBloc() override;
+  // One scalar of min(8, GetTaille()) bytes.
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override;
 
   // The element "Classe" holding the class name; descendants append theirs.
   void SerialiserPourTrace(IFormatter& AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -65,6 +73,10 @@ class TSerialisateurParametre : public TObjetSerialisable,
 
   // Checks a size read from a description; raises EReadError naming AQuoi.
   static std::int32_t VerifierTailleLue(std::int64_t ATaille, std::u16string_view AQuoi);
+  // Raises EReadError naming AQuoi for a value read that would take no byte:
+  // C++ makes none, and an array of them escapes every size check (a count
+  // of 2^24 times 2^24 elements of nothing).
+  static std::int32_t VerifierTailleNonNulle(std::int32_t ATaille, std::u16string_view AQuoi);
 };
 
 // Rounds up the size of a raw value: n above 7, otherwise the smallest power of

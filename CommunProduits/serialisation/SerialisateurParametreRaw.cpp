@@ -1,5 +1,6 @@
 #include "serialisation/SerialisateurParametreRaw.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv {
@@ -40,6 +41,25 @@ void TSerialisateurParametreRaw::DeserialiserValeur(TConteneurParametre* AConten
 std::int32_t TSerialisateurParametreRaw::GetTaille() { return FTaille; }
 
 std::int32_t TSerialisateurParametreRaw::GetAlignement() { return FAlignement; }
+
+bool TSerialisateurParametreRaw::GetEstFaitDOctets() { return true; }
+
+std::int32_t TSerialisateurParametreRaw::GetOctetsEcritsEnBloc() { return FTailleUtile; }
+
+void TSerialisateurParametreRaw::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  if (GetEstFlottant()) {
+    AFeuilles.push_back({ADecalage, FTaille, true});
+    return;
+  }
+  // Bytes of an unknown structure: pieces of the alignment when it is a
+  // power of two up to 8, single bytes otherwise.
+  std::int32_t pas = FAlignement;
+  if (pas < 1 || pas > 8 || (pas & (pas - 1)) != 0) pas = 1;
+  for (std::int32_t offset = 0; offset < FTailleUtile; offset += pas) {
+    AFeuilles.push_back({ADecalage + offset, std::min(pas, FTailleUtile - offset), false});
+  }
+}
 
 void TSerialisateurParametreRaw::Serialiser(IFormatter& AFormateur, TypeClasseFormatSerialisation) {
   AFormateur.EcrireEntier(FTailleUtile);

@@ -36,6 +36,14 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre,
                           TypeClasseFormatSerialisation AFormat, bool AEnPlace) override;
   std::int32_t GetTaille() override;
   std::int32_t GetAlignement() override;
+  // True.
+  bool GetEstFaitDOctets() override;
+  // TailleUtile.
+  std::int32_t GetOctetsEcritsEnBloc() override;
+  // One floating-point number, or the useful bytes as integers of the
+  // alignment when it is a power of two up to 8, single bytes otherwise.
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override;
 
   // TailleUtile and Alignement.
   void Serialiser(IFormatter& AFormateur, TypeClasseFormatSerialisation AFormat) override;

@@ -7,8 +7,6 @@
 #include "commun/Format.h"
 #include "serialisation/Flux.h"
 #include "serialisation/FormatSerialisation.h"
-#include "serialisation/SerialisateurParametreRaw.h"
-#include "serialisation/SerialisateurParametreTableauTailleFixe.h"
 
 namespace kv {
 namespace {
@@ -20,24 +18,6 @@ unsigned char* Champ(void* AAdresse, const TInfoParametreServiceInvocable& ACham
 const unsigned char* Champ(const void* AAdresse,
                            const TInfoParametreServiceInvocable& AChamp) noexcept {
   return static_cast<const unsigned char*>(AAdresse) + AChamp.GetOffset();
-}
-
-// Values that are plain bytes, read and written by copying: raw values, and
-// records and fixed arrays of them. Only these may sit anywhere in memory;
-// the others are C++ objects (strings, pointers) that need their alignment.
-bool FaitDOctets(ISerialisateurParametre* ASerialisateur) {
-  auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
-  if (dynamic_cast<TSerialisateurParametreRaw*>(serialisateur)) return true;
-  if (auto* tableau = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(serialisateur)) {
-    return FaitDOctets(tableau->GetInfoElements()->GetSerialisateur().Get());
-  }
-  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(serialisateur)) {
-    for (std::int32_t i = 0; i < record->GetNombreChamps(); ++i) {
-      if (!FaitDOctets(record->GetInfoChamp(i)->GetSerialisateur().Get())) return false;
-    }
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -100,7 +80,7 @@ void TSerialisateurParametreRecord::CalculerDisposition() {
                    u"sérialisateur.",
                    {champ->GetNom()}));
     }
-    if (FCompacte && !FaitDOctets(champ->GetSerialisateur().Get())) {
+    if (FCompacte && !champ->GetSerialisateur()->GetEstFaitDOctets()) {
       throw EReadError(
           Formater(u"Erreur de lecture du flux : le champ « %0:s » d'un "
                    u"enregistrement compacté n'est pas fait d'octets.",
@@ -114,13 +94,15 @@ void TSerialisateurParametreRecord::CalculerDisposition() {
   // and pointers aligned only when the record's alignment is a power of two,
   // as every C++ alignment is; raw alignments read may be anything.
   const std::int32_t alignement = GetAlignement();
-  if ((alignement & (alignement - 1)) != 0 && !FaitDOctets(this)) {
+  if ((alignement & (alignement - 1)) != 0 && !GetEstFaitDOctets()) {
     throw EReadError(
         Formater(u"Erreur de lecture du flux : enregistrement aligné sur %0:d "
                  u"octets contenant des valeurs qui ne sont pas des octets.",
                  {alignement}));
   }
-  FTaille = VerifierTailleLue(FCompacte ? o : AlignerSur(o, alignement), u"enregistrement");
+  FTaille = VerifierTailleNonNulle(
+      VerifierTailleLue(FCompacte ? o : AlignerSur(o, alignement), u"enregistrement"),
+      u"enregistrement");
 }
 
 TConteneurParametre* TSerialisateurParametreRecord::CreerConteneur(std::u16string_view ANom) {
@@ -219,6 +201,24 @@ bool TSerialisateurParametreRecord::GetEstGere() {
   PourChaqueChamp(
       [&](TInfoParametreServiceInvocable& AChamp) { gere = gere || AChamp.GetEstGere(); });
   return gere;
+}
+
+bool TSerialisateurParametreRecord::GetEstFaitDOctets() {
+  bool octets = true;
+  PourChaqueChamp([&](TInfoParametreServiceInvocable& AChamp) {
+    const auto& serialisateur = AChamp.GetSerialisateur();
+    octets = octets && serialisateur && serialisateur->GetEstFaitDOctets();
+  });
+  return octets;
+}
+
+void TSerialisateurParametreRecord::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  PourChaqueChamp([&](TInfoParametreServiceInvocable& AChamp) {
+    if (const auto& serialisateur = AChamp.GetSerialisateur()) {
+      serialisateur->AjouterFeuillesScalaires(ADecalage + AChamp.GetOffset(), AFeuilles);
+    }
+  });
 }
 
 void TSerialisateurParametreRecord::InitialiserValeur(void* AAdresse) noexcept {

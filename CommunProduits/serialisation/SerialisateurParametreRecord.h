@@ -69,6 +69,10 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre,
   // 1 when Compacte, otherwise the largest field alignment (0 without fields).
   std::int32_t GetAlignement() override;
   bool GetEstGere() override;
+  // Plain bytes when every field is; leaves field by field.
+  bool GetEstFaitDOctets() override;
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override;
   // Zero bytes, then each field's empty value; and each field ended.
   void InitialiserValeur(void* AAdresse) noexcept override;
   void DetruireValeur(void* AAdresse) noexcept override;

@@ -1,6 +1,7 @@
 #include "serialisation/SerialisateurParametreTableau.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -80,6 +81,27 @@ const void* TSerialisateurParametreTableau::Element(const void* APtrElements,
   return static_cast<const unsigned char*>(APtrElements) + AIndice * FInfoElements->GetTaille();
 }
 
+std::int32_t TSerialisateurParametreTableau::OctetsEnBloc(TConteneurParametre* AConteneur) {
+  // Element by element only for what needs it: values that are not a single
+  // block of bytes, or containers that others read as each element passes.
+  TConteneurParametre* element = AConteneur->GetSousConteneur(0);
+  TConteneurParametre* indice = AConteneur->GetSousConteneur(1);
+  if (element->GetNombreConteneursCouples() != 0 || indice->GetNombreConteneursCouples() != 0) {
+    return 0;
+  }
+  return FInfoElements->GetSerialisateur()->GetOctetsEcritsEnBloc();
+}
+
+void TSerialisateurParametreTableau::GarderDernier(TConteneurParametre* AConteneur,
+                                                   const void* APtrElements, std::int32_t ANombre) {
+  // What the element containers hold after the elements went one by one.
+  if (ANombre == 0) return;
+  std::int32_t dernier = ANombre - 1;
+  FInfoIndice->CopierValeur(&dernier, AConteneur->GetSousConteneur(1)->GetAdresseValeur(), false);
+  FInfoElements->CopierValeur(Element(APtrElements, dernier),
+                              AConteneur->GetSousConteneur(0)->GetAdresseValeur(), false);
+}
+
 void TSerialisateurParametreTableau::SerialiserElements(TConteneurParametre* AConteneur,
                                                         IFormatter& AFormateur,
                                                         TypeClasseFormatSerialisation AFormat,
@@ -87,11 +109,22 @@ void TSerialisateurParametreTableau::SerialiserElements(TConteneurParametre* ACo
                                                         std::int32_t ANombre) {
   TConteneurParametre* element = AConteneur->GetSousConteneur(0);
   TConteneurParametre* indice = AConteneur->GetSousConteneur(1);
-  AFormateur.AnnoncerTaille(static_cast<std::int64_t>(FInfoElements->GetTaille()) * ANombre);
+  const std::int64_t taille = FInfoElements->GetTaille();  // raises without a serializer
+  ISerialisateurParametre& elements = *FInfoElements->GetSerialisateur();
+  const auto* octets = static_cast<const unsigned char*>(APtrElements);
+  AFormateur.AnnoncerTaille(taille * ANombre);
+  if (const std::int32_t bloc = OctetsEnBloc(AConteneur)) {
+    AFormateur.EcrireSuiteOctets(APtrElements, static_cast<std::size_t>(bloc),
+                                 static_cast<std::size_t>(taille),
+                                 static_cast<std::size_t>(ANombre));
+    return GarderDernier(AConteneur, APtrElements, ANombre);
+  }
+  // The description's copy passes ALibererObjets false on as it is: its
+  // serializer is called directly.
   for (std::int32_t i = 0; i < ANombre; ++i) {
     FInfoIndice->CopierValeur(&i, indice->GetAdresseValeur(), false);
-    FInfoElements->CopierValeur(Element(APtrElements, i), element->GetAdresseValeur(), false);
-    FInfoElements->SerialiserValeur(element, AFormateur, AFormat, AEnPlace);
+    elements.CopierValeur(octets + i * taille, element->GetAdresseValeur(), false);
+    elements.SerialiserValeur(element, AFormateur, AFormat, AEnPlace);
   }
 }
 
@@ -102,19 +135,31 @@ void TSerialisateurParametreTableau::DeserialiserElements(TConteneurParametre* A
                                                           std::int32_t ANombre) {
   TConteneurParametre* element = AConteneur->GetSousConteneur(0);
   TConteneurParametre* indice = AConteneur->GetSousConteneur(1);
+  const std::int64_t taille = FInfoElements->GetTaille();  // raises without a serializer
+  ISerialisateurParametre& elements = *FInfoElements->GetSerialisateur();
+  auto* octets = static_cast<unsigned char*>(APtrElements);
+  if (const std::int32_t bloc = OctetsEnBloc(AConteneur)) {
+    // A raw value read leaves the bytes past its useful ones zero.
+    for (std::int32_t i = 0; i < ANombre && bloc < taille; ++i) {
+      std::memset(octets + i * taille + bloc, 0, static_cast<std::size_t>(taille - bloc));
+    }
+    AFormateur.LireSuiteOctets(APtrElements, static_cast<std::size_t>(bloc),
+                               static_cast<std::size_t>(taille), static_cast<std::size_t>(ANombre));
+    return GarderDernier(AConteneur, APtrElements, ANombre);
+  }
   for (std::int32_t i = 0; i < ANombre; ++i) {
     FInfoIndice->CopierValeur(&i, indice->GetAdresseValeur(), false);
     // The element container holds a copy of the previous element: dropped,
     // so that after a failure it holds only what this read made, which then
     // joins the array's elements to be released with them.
-    if (!AEnPlace) FInfoElements->LibererValeur(element->GetAdresseValeur(), false);
+    if (!AEnPlace) elements.LibererValeur(element->GetAdresseValeur(), false);
     try {
-      FInfoElements->DeserialiserValeur(element, AFormateur, AFormat, AEnPlace);
+      elements.DeserialiserValeur(element, AFormateur, AFormat, AEnPlace);
     } catch (...) {
-      FInfoElements->CopierValeur(element->GetAdresseValeur(), Element(APtrElements, i), false);
+      elements.CopierValeur(element->GetAdresseValeur(), octets + i * taille, false);
       throw;
     }
-    FInfoElements->CopierValeur(element->GetAdresseValeur(), Element(APtrElements, i), false);
+    elements.CopierValeur(element->GetAdresseValeur(), octets + i * taille, false);
   }
 }
 

@@ -70,6 +70,14 @@ class TSerialisateurParametreTableau : public TSerialisateurParametre,
   // whose elements would take more than FacteurTailleLecture times the size
   // of the formatter's stream.
   void VerifierNombreLu(IFormatter& AFormateur, std::int64_t ANombre);
+  // The useful bytes of an element when the elements may travel as one
+  // suite of byte records (ISerialisateurParametre::GetOctetsEcritsEnBloc)
+  // and neither element container is coupled to another; 0 otherwise.
+  std::int32_t OctetsEnBloc(TConteneurParametre* AConteneur);
+  // Leaves the last element and its index in the element containers, as
+  // going through the elements one by one does.
+  void GarderDernier(TConteneurParametre* AConteneur, const void* APtrElements,
+                     std::int32_t ANombre);
   // Address of element AIndice.
   void* Element(void* APtrElements, std::int64_t AIndice);
   const void* Element(const void* APtrElements, std::int64_t AIndice);

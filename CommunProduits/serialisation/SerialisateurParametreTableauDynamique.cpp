@@ -18,7 +18,9 @@ TConteneurParametre* TSerialisateurParametreTableauDynamique::CreerConteneurTabl
 
 void* TSerialisateurParametreTableauDynamique::CreerBloc(std::int32_t ANombre) {
   void* bloc = AllouerBlocTableauDynamique(ANombre, GetInfoElements()->GetTaille());
-  for (std::int32_t i = 0; i < ANombre; ++i) GetInfoElements()->InitialiserValeur(Element(bloc, i));
+  ISerialisateurParametre& elements = *GetInfoElements()->GetSerialisateur();
+  if (elements.GetEstFaitDOctets()) return bloc;  // zero bytes are empty already
+  for (std::int32_t i = 0; i < ANombre; ++i) elements.InitialiserValeur(Element(bloc, i));
   return bloc;
 }
 
@@ -34,6 +36,10 @@ void TSerialisateurParametreTableauDynamique::AjusterReference(void* ABloc, bool
   }
   if (compte != 0) return;
   references = 0;
+  const auto& elements = GetInfoElements()->GetSerialisateur();
+  if (elements && elements->GetEstFaitDOctets()) {
+    return LibererBlocTableauDynamique(ABloc);  // plain bytes hold nothing to release
+  }
   // The block goes even when releasing an element raises (an object that
   // refuses to be freed): its elements are ended all the same.
   struct TypeGarde {

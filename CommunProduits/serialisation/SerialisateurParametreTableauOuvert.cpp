@@ -76,6 +76,13 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
   conteneur.SetStockage(std::move(stockage));
 }
 
+void TSerialisateurParametreTableauOuvert::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  AFeuilles.push_back({ADecalage, 8, false});
+  AFeuilles.push_back({ADecalage + 8, 4, false});
+  AFeuilles.push_back({ADecalage + 12, 4, false});
+}
+
 std::int32_t TSerialisateurParametreTableauOuvert::GetTaille() {
   return static_cast<std::int32_t>(sizeof(TypeTableauOuvert));
 }

@@ -32,6 +32,9 @@ class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTable
                           TypeClasseFormatSerialisation AFormat, bool AEnPlace) override;
   // 16.
   std::int32_t GetTaille() override;
+  // The address of the first element and the two 4-byte integers.
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override;
   // 2: the address and the last index.
   std::int32_t GetNombreParametres() override;
   // Null and -1.

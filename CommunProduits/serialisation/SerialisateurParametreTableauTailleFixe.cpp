@@ -49,6 +49,21 @@ bool TSerialisateurParametreTableauTailleFixe::GetEstGere() {
   return GetInfoElements()->GetEstGere();
 }
 
+bool TSerialisateurParametreTableauTailleFixe::GetEstFaitDOctets() {
+  const auto& elements = GetInfoElements()->GetSerialisateur();
+  return elements && elements->GetEstFaitDOctets();
+}
+
+void TSerialisateurParametreTableauTailleFixe::AjouterFeuillesScalaires(
+    std::int32_t ADecalage, std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  const auto& elements = GetInfoElements()->GetSerialisateur();
+  const std::int32_t taille = elements ? elements->GetTaille() : 0;
+  if (taille <= 0) return;  // elements without bytes have no scalars either
+  for (std::int32_t i = 0; i < FNombreElements; ++i) {
+    elements->AjouterFeuillesScalaires(ADecalage + i * taille, AFeuilles);
+  }
+}
+
 void TSerialisateurParametreTableauTailleFixe::InitialiserValeur(void* AAdresse) noexcept {
   const auto& elements = GetInfoElements()->GetSerialisateur();
   const std::int32_t taille = elements ? elements->GetTaille() : 0;
@@ -78,8 +93,10 @@ void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter& AFormate
   TSerialisateurParametreTableau::Deserialiser(AFormateur, AFormat);
   const std::int32_t nombre = AFormateur.LireEntier();
   VerifierTailleLue(nombre, u"nombre d'éléments");
-  VerifierTailleLue(static_cast<std::int64_t>(nombre) * GetInfoElements()->GetTaille(),
-                    u"tableau de taille fixe");
+  VerifierTailleNonNulle(
+      VerifierTailleLue(static_cast<std::int64_t>(nombre) * GetInfoElements()->GetTaille(),
+                        u"tableau de taille fixe"),
+      u"tableau de taille fixe");
   FNombreElements = nombre;
 }
 

@@ -34,6 +34,10 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
   std::int32_t GetAlignement() override;
   // The element's: an array of strings holds references as a string does.
   bool GetEstGere() override;
+  // Plain bytes when the elements are; leaves element by element.
+  bool GetEstFaitDOctets() override;
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override;
   void InitialiserValeur(void* AAdresse) noexcept override;
   void DetruireValeur(void* AAdresse) noexcept override;
 

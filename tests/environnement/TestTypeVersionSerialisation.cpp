@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FormateurEnregistreur.h"
-#include "SurveillanceAllocations.h"
 #include "commun/Format.h"
 #include "environnement/TypeVersion.h"
+#include "outils/SurveillanceAllocations.h"
 #include "serialisation/FluxMemoire.h"
 #include "serialisation/FormateurBinaire.h"
 
@@ -95,7 +95,7 @@ TEST(TypeVersionFormateur, NombreMensongerSansGrandeAllocation) {
   TypeVersion version{5, 6};
   std::size_t plusGrande = 0;
   {
-    const tests::TSurveillanceAllocations surveillance;
+    const test::TSurveillanceAllocations surveillance;
     EXPECT_THROW(version.Deserialiser(formateur), tests::ELectureEnregistreur);
     plusGrande = surveillance.PlusGrande();
   }

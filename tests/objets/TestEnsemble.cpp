@@ -12,8 +12,9 @@ namespace {
 using TypeEnsemble = TEnsemble<std::uint8_t, 3, 21>;
 
 TEST(Ensemble, UnBitParElementDepuisLOctetDuPremier) {
-  // 21 div 8 - 3 div 8 + 1 = 3 bytes; element e at bit e mod 8 of byte e div 8.
-  static_assert(TypeEnsemble::NombreOctets == 3 && sizeof(TypeEnsemble) == 3);
+  // 21 div 8 - 3 div 8 + 1 = 3 bytes, in 4 as a raw value of 3 bytes;
+  // element e at bit e mod 8 of byte e div 8.
+  static_assert(TypeEnsemble::NombreOctets == 3 && sizeof(TypeEnsemble) == 4);
   const TypeEnsemble ensemble{3, 8, 21};
   std::uint8_t octets[3];
   std::memcpy(octets, &ensemble, sizeof octets);

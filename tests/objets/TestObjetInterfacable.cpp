@@ -78,6 +78,31 @@ TEST(ObjetInterfacable, LibererUnObjetReferenceEstRefuseEtLeLaisseEntier) {
   EXPECT_EQ(destructions, 1);
 }
 
+struct TArgument {};
+
+template <class A, class B = int>
+class TGabarit : public TSonde {
+ public:
+  TGabarit() : TSonde(false, nullptr) {}
+};
+
+// Namespaces go from every part of the name, template arguments included.
+TEST(ObjetInterfacable, LeNomDeClasseGardeSesArgumentsDeGabarit) {
+  auto* objet = Construire<TGabarit<TGabarit<TArgument>>>();
+  TRef<ISonde> reference(objet->CommeSonde());
+  try {
+    objet->Liberer();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(Utf8(e.Message()),
+              "Erreur interne : tentative de destruction d'un objet de classe "
+              "TGabarit<TGabarit<TArgument, int>, int> référencé comme interface.")
+        << "the class name must be whole, without its namespaces";
+  }
+  reference = nullptr;
+  objet->Liberer();
+}
+
 // Its destructor frees it again, as an owner reached back through its parts would.
 class TLibereeDeuxFois : public TObjetInterfacable {
  public:
@@ -177,6 +202,41 @@ TEST(ObjetInterfacable, UnePartieRendASonConteneurCeQuIlComptaitPourElle) {
   EXPECT_EQ(tout->CompteurReferences(), 2);
   EXPECT_NO_THROW(partie->Liberer());
   EXPECT_EQ(tout->CompteurReferences(), 1);
+}
+
+// A part that holds a reference to itself and, while it is being destroyed,
+// hands one out before its members (the reference it held) go.
+class TSeRetenantQuiSEchappe : public TSeRetenant {
+ public:
+  explicit TSeRetenantQuiSEchappe(IInterface** AEchappee) : FEchappee(AEchappee) {}
+
+ protected:
+  ~TSeRetenantQuiSEchappe() override {
+    *FEchappee = TRef<IInterface>(InterfaceDeBase()).Detacher();
+  }
+
+ private:
+  IInterface** FEchappee;
+};
+
+// The reference held before the destruction goes back to the container; the
+// one taken during it is the part's own and must keep the memory.
+TEST(ObjetInterfacable, UnePartieQuiSeRetientEtSEchappeGardeSaMemoire) {
+  int destructions = 0;
+  TRef<TTout> tout = Nouveau<TTout>(&destructions);
+  IInterface* echappee = nullptr;
+  TSeRetenantQuiSEchappe* partie = Construire<TSeRetenantQuiSEchappe>(&echappee);
+  ASSERT_TRUE(partie->SetConteneur(tout->InterfaceDeBase(), false));
+  partie->Retenir();
+  void* bloc = dynamic_cast<void*>(partie);
+  EXPECT_THROW(partie->Liberer(), Exception)
+      << "a reference outlives the destruction: Liberer must say so";
+  EXPECT_EQ(static_cast<void*>(echappee), bloc) << "the reference handed out reaches the part";
+  EXPECT_EQ(tout->CompteurReferences(), 1)
+      << "the container gets back the reference it counted for the part, no more, no less";
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_ignore_object(bloc);
+#endif
 }
 
 TEST(ObjetInterfacable, RequetesDInterface) {

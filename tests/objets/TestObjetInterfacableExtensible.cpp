@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Sondes.h"
+#include "commun/Exception.h"
 #include "objets/ObjetInterfacableExtensible.h"
+#include "outils/SurveillanceAllocations.h"
 
 namespace kv::test {
 namespace {
@@ -94,6 +96,33 @@ TEST_F(ExtensionTest, LeProprietaireEmporteSesExtensions) {
   EXPECT_EQ(FDestructionsExtensions, 2);
 }
 
+// An extension made without automatic freeing and freed by Liberer leaves its
+// owner's table; the owner must not release it again when it goes (the address
+// sanitizer watches for that), and the owner no longer answers for it.
+TEST_F(ExtensionTest, UneExtensionLibereeExplicitementQuitteLaTable) {
+  TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
+  ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
+  extension->Liberer();
+  EXPECT_EQ(FDestructionsExtensions, 1) << "Liberer frees the extension";
+  EXPECT_FALSE(Interroger<ISonde>(FProprietaire->InterfaceDeBase()))
+      << "the owner still answers for an extension that is gone";
+  FProprietaire = nullptr;
+  EXPECT_EQ(FDestructionsProprietaire, 1) << "the owner goes with its last reference";
+  EXPECT_EQ(FDestructionsExtensions, 1) << "the extension went twice";
+}
+
+// The other order: the owner goes first and leaves the extension freed by
+// hand alone; freeing it afterwards must not reach the owner's memory.
+TEST_F(ExtensionTest, UneExtensionLibereeApresSonProprietaireNeLeTouchePlus) {
+  TSonde* extension = Construire<TSonde>(false, &FDestructionsExtensions);
+  ASSERT_TRUE(Extensible()->AjouterExtension(ISonde::IID, extension));
+  FProprietaire = nullptr;
+  EXPECT_EQ(FDestructionsProprietaire, 1) << "the owner goes with its last reference";
+  EXPECT_EQ(FDestructionsExtensions, 0) << "an extension freed by hand outlives its owner";
+  extension->Liberer();
+  EXPECT_EQ(FDestructionsExtensions, 1) << "Liberer frees the extension left alone";
+}
+
 // The last reference to the owner goes through one of its extensions: the
 // extension frees itself first, and the owner must not touch it afterwards
 // (the address sanitizer watches for that).
@@ -136,6 +165,39 @@ TEST_F(ExtensionTest, UnProprietaireLuiMemeExtensionEmporteLesSiennes) {
     EXPECT_EQ(destructionsMilieu, 1);
     EXPECT_EQ(destructionsInterne, 1);
   }
+}
+
+// Verified destruction with each allocation failing in turn: an owner with an
+// extension that goes with it and one freed by hand, an object freed while
+// referenced (refused, and whole afterwards), then everything freed. Each run ends whole or with an
+// exception, and leaves nothing allocated (the watcher counts the blocks).
+TEST(ExtensionsSousEchecsDAllocation, DestructionVerifieeNeFuitNiNePlante) {
+  const std::size_t echecs = SimulerEchecsAllocation([] {
+    int proprietaires = 0, extensions = 0;
+    TRef<TProprietaire> proprietaire = Nouveau<TProprietaire>(&proprietaires);
+    TSonde* parMain = Construire<TSonde>(false, &extensions);
+    struct TGarde {
+      TSonde* Objet;
+      ~TGarde() { Objet->Liberer(); }
+    } garde{parMain};
+    auto extensible = Interroger<IInterfaceExtensible>(proprietaire->InterfaceDeBase());
+    TRef<TAutre> automatique = Nouveau<TAutre>(&extensions);
+    extensible->AjouterExtension(IAutre::IID, automatique.Get());
+    automatique = nullptr;
+    extensible->AjouterExtension(ISonde::IID, parMain);
+    TSonde* seul = Construire<TSonde>(false, &extensions);
+    struct TGardeSeul {
+      TSonde* Objet;
+      ~TGardeSeul() { Objet->Liberer(); }
+    } gardeSeul{seul};
+    {
+      TRef<ISonde> reference(seul->CommeSonde());
+      EXPECT_ANY_THROW(seul->Liberer()) << "freeing a referenced object is refused";
+    }
+    extensible = nullptr;
+    proprietaire = nullptr;
+  });
+  EXPECT_GT(echecs, 0u) << "the body allocates, so some runs must have failed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "serialisation/DispositionAppel.h"
+#include "serialisation/SerialisateurParametre.h"
 
 namespace kv::test {
 
@@ -33,12 +34,13 @@ inline TypeEntreeDisposition Record(std::int32_t ATaille,
   return {AModes, ATaille, false, false, 1, true, std::move(AFeuilles)};
 }
 
-// A set of ATaille bytes: the 32-bit rules apply.
-inline TypeEntreeDisposition Ensemble(std::int32_t ATaille, TypeModesParametre AModes = mpsE) {
+// A set whose elements take AOctets bytes, in the room C++ gives it (3 bytes
+// in 4, 5 to 7 in 8): the 32-bit rules apply.
+inline TypeEntreeDisposition Ensemble(std::int32_t AOctets, TypeModesParametre AModes = mpsE) {
   std::vector<TypeFeuilleScalaire> octets;
-  for (std::int32_t i = 0; i < ATaille; ++i) octets.push_back({i, 1, false});
+  for (std::int32_t i = 0; i < AOctets; ++i) octets.push_back({i, 1, false});
   return {static_cast<TypeModesParametre>(AModes | mpsRegles32En64),
-          ATaille,
+          ArrondirTaille(AOctets),
           false,
           false,
           1,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Allocations.h"
 #include "Noeuds.h"
 #include "outils/DossierTemporaire.h"
+#include "outils/SurveillanceAllocations.h"
 #include "serialisation/FluxFichier.h"
 #include "serialisation/FluxMemoire.h"
 #include "serialisation/FormatSerialisation.h"
@@ -454,9 +455,9 @@ TEST_F(FormateurBinaire, LongueursAnnonceesAuDelaDuFlux) {
     SCOPED_TRACE(cas.Nom);
     TFluxMemoire flux(cas.Octets.Octets);
     TRef<TFormateurBinaire> lecteur = Lecteur(flux);
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     EXPECT_THROW(cas.Lire(*lecteur), EReadError);
-    EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << "refused before anything is allocated";
+    EXPECT_LT(surveillance.PlusGrande(), 4096u) << "refused before anything is allocated";
     EXPECT_EQ(flux.GetPosition(), 0);
   }
 }
@@ -641,6 +642,101 @@ TEST_F(FormateurBinaire, ElementsMalFormes) {
   EXPECT_THROW(lecteur->FinElement(), EReadError) << "the integer comes first";
   EXPECT_EQ(lecteur->LireEntier(), 1);
   lecteur->FinElement();
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Three 3-byte values, one every 4 bytes, the fourth byte of each marked so
+// that a read that writes it shows.
+constexpr std::size_t NombreSuite = 3;
+std::array<std::uint8_t, 12> Suite() { return {1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 7, 8, 9, 0xEE}; }
+
+// A suite is the same bytes as its values written one by one, and reads back
+// whatever else a writer put between them (an announced size, an element),
+// leaving the bytes between the values alone.
+TEST_F(FormateurBinaire, SuiteDOctetsCommeSesValeursUneAUne) {
+  const std::array<std::uint8_t, 12> valeurs = Suite();
+  TFluxMemoire enSuite, uneAUne;
+  Ecrivain(enSuite)->EcrireSuiteOctets(valeurs.data(), 3, 4, NombreSuite);
+  {
+    auto ecrivain = Ecrivain(uneAUne);
+    for (std::size_t i = 0; i < NombreSuite; ++i) ecrivain->EcrireOctets(&valeurs[4 * i], 3);
+  }
+  EXPECT_EQ(enSuite.GetOctets(), uneAUne.GetOctets()) << "a suite writes other bytes";
+
+  const std::function<void(IFormatter&)> ecritures[] = {
+      [&](IFormatter& F) { F.EcrireSuiteOctets(valeurs.data(), 3, 4, NombreSuite); },
+      [&](IFormatter& F) {
+        F.AnnoncerTaille(12);
+        F.EcrireOctets(&valeurs[0], 3);
+        F.DebutElement(u"E");
+        F.EcrireOctets(&valeurs[4], 3);
+        F.FinElement();
+        F.AnnoncerTaille(4);
+        F.EcrireOctets(&valeurs[8], 3);
+      },
+  };
+  for (const auto& ecrire : ecritures) {
+    TFluxMemoire flux;
+    ecrire(*Ecrivain(flux));
+    flux.SetPosition(0);
+    std::array<std::uint8_t, 12> lues{};
+    lues.fill(0x55);
+    auto lecteur = Lecteur(flux);
+    lecteur->LireSuiteOctets(lues.data(), 3, 4, NombreSuite);
+    EXPECT_EQ(lues, (std::array<std::uint8_t, 12>{1, 2, 3, 0x55, 4, 5, 6, 0x55, 7, 8, 9, 0x55}))
+        << "each value in its place, the bytes between them untouched";
+    EXPECT_EQ(flux.GetPosition(), flux.GetTaille()) << "the suite read ends where it was written";
+  }
+}
+
+// Longer than one packet of the formatter (64 KiB of records): the same bytes
+// as one by one, and every value back in its place.
+TEST_F(FormateurBinaire, LongueSuiteDOctetsEnPlusieursPaquets) {
+  std::vector<std::int32_t> valeurs(20000);
+  for (std::size_t i = 0; i < valeurs.size(); ++i) valeurs[i] = static_cast<std::int32_t>(i * 7919);
+  TFluxMemoire enSuite, uneAUne;
+  Ecrivain(enSuite)->EcrireSuiteOctets(valeurs.data(), 4, 4, valeurs.size());
+  {
+    auto ecrivain = Ecrivain(uneAUne);
+    for (const std::int32_t& valeur : valeurs) ecrivain->EcrireOctets(&valeur, 4);
+  }
+  ASSERT_EQ(enSuite.GetOctets(), uneAUne.GetOctets()) << "a long suite writes other bytes";
+  enSuite.SetPosition(0);
+  std::vector<std::int32_t> lues(valeurs.size());
+  Lecteur(enSuite)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
+  EXPECT_EQ(lues, valeurs) << "every value back in its place";
+  EXPECT_EQ(enSuite.GetPosition(), enSuite.GetTaille()) << "the read ends where the writing did";
+}
+
+// A damaged value in the middle: those before it are read, and the stream
+// is left where it begins, as reading the values one by one would leave it.
+TEST_F(FormateurBinaire, SuiteDOctetsEndommageeSArreteAvantLaValeurFautive) {
+  const std::array<std::uint8_t, 12> valeurs = Suite();
+  TFluxMemoire flux;
+  Ecrivain(flux)->EcrireSuiteOctets(valeurs.data(), 3, 4, NombreSuite);
+  const std::int64_t debutDeuxieme = 9 + 3;
+  for (const std::int64_t decalage : {std::int64_t{0}, std::int64_t{1}}) {
+    TypeOctets octets = flux.GetOctets();
+    octets[static_cast<std::size_t>(debutDeuxieme + decalage)] ^= 0x40;  // kind, then count
+    TFluxMemoire endommage(octets);
+    std::array<std::uint8_t, 12> lues{};
+    EXPECT_THROW(Lecteur(endommage)->LireSuiteOctets(lues.data(), 3, 4, NombreSuite), EReadError);
+    EXPECT_EQ(lues[0], 1) << "the value before the damaged one was read";
+    EXPECT_EQ(endommage.GetPosition(), debutDeuxieme) << "left where the damaged value begins";
+  }
+  // Cut short: the values the stream holds are read, the missing one raises.
+  TypeOctets coupe = flux.GetOctets();
+  coupe.resize(coupe.size() - 1);
+  TFluxMemoire tronque(coupe);
+  std::array<std::uint8_t, 12> lues{};
+  EXPECT_THROW(Lecteur(tronque)->LireSuiteOctets(lues.data(), 3, 4, NombreSuite), EReadError);
+  EXPECT_EQ(lues[4], 4) << "the values the stream holds are read";
+  EXPECT_EQ(tronque.GetPosition(), 2 * (9 + 3));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Fabriques.h"
 #include "objets/DescriptionType.h"
 #include "objets/SingletonMetaInfo.h"
+#include "serialisation/EntreeDispositionParametre.h"
 #include "serialisation/I_InstanciateurObjetSerialisable.h"
 #include "serialisation/InfoCouplageParametresServiceInvocable.h"
 
@@ -213,11 +215,11 @@ TEST(Record, DispositionDesChampsDUnRecordRelu) {
   EXPECT_EQ(record.GetInfoChamp(4)->GetOffset(),
             static_cast<std::int32_t>(offsetof(TypeRiche, Objet)));
   EXPECT_EQ(record.GetTaille(), static_cast<std::int32_t>(sizeof(TypeRiche)));
-  // A record without fields: alignment 0, size 0, and no division by zero.
+  // A record without fields has alignment 0 and would take no byte, which C++
+  // never makes: refused, without a division by zero.
   auto vide = Nouveau<TSerialisateurParametreRecord>();
-  vide->CalculerDisposition();
-  EXPECT_EQ(vide->GetTaille(), 0);
   EXPECT_EQ(vide->GetAlignement(), 0);
+  EXPECT_THROW(vide->CalculerDisposition(), EReadError);
 }
 
 TEST(Record, CompacteNeTientQueDesOctets) {
@@ -600,6 +602,63 @@ TEST(ObjetSerialisable, ClassesDuSerialiseurConnuesParLeurNom) {
         u"TSerialisateurParametreTableauDynamique", u"IInstanciateurObjetSerialisable"}) {
     EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom(nom)) << std::string(nom.begin(), nom.end());
   }
+}
+
+// A serializer class the layer has never heard of: a pair of doubles, plain
+// bytes. What it says of itself is what the layouts and the records use; no
+// list of known classes decides for it.
+class TPaireDeDoubles : public TSerialisateurParametre {
+ public:
+  TPaireDeDoubles() : TSerialisateurParametre(true) {}
+  TConteneurParametre* CreerConteneur(std::u16string_view ANom) override {
+    return new TConteneurParametreRaw(ANom, 16);
+  }
+  void CopierValeur(const void* ASource, void* ADestination, bool) override {
+    std::memmove(ADestination, ASource, 16);
+  }
+  void LibererValeur(void* AAdresse, bool) override { std::memset(AAdresse, 0, 16); }
+  void SerialiserValeur(TConteneurParametre* AConteneur, IFormatter& AFormateur,
+                        TypeClasseFormatSerialisation, bool) override {
+    AFormateur.EcrireOctets(AConteneur->GetAdresseValeur(), 16);
+  }
+  void DeserialiserValeur(TConteneurParametre* AConteneur, IFormatter& AFormateur,
+                          TypeClasseFormatSerialisation, bool) override {
+    AFormateur.LireOctets(AConteneur->GetAdresseValeur(), 16);
+  }
+  std::int32_t GetTaille() override { return 16; }
+  bool GetEstFaitDOctets() override { return true; }
+  void AjouterFeuillesScalaires(std::int32_t ADecalage,
+                                std::vector<TypeFeuilleScalaire>& AFeuilles) override {
+    AFeuilles.push_back({ADecalage, 8, true});
+    AFeuilles.push_back({ADecalage + 8, 8, true});
+  }
+};
+
+// "offset:size" per leaf, "f" for a floating-point one.
+std::string Feuilles(const std::vector<TypeFeuilleScalaire>& AFeuilles) {
+  std::string texte;
+  for (const TypeFeuilleScalaire& f : AFeuilles) {
+    texte += std::to_string(f.Offset) + ":" + std::to_string(f.Taille) + (f.Flottant ? "f " : " ");
+  }
+  return texte;
+}
+
+TEST(Record, UneNouvelleClasseDeSerialisateurDitElleMemeCeQuElleEst) {
+  TypeSerialisateur paire = Nouveau<TPaireDeDoubles>();
+  EXPECT_EQ(Feuilles(FeuillesScalaires(*paire)), "0:8f 8:8f ")
+      << "the leaves are those the class gives";
+  // Inside a record, at an offset of its own.
+  auto record = Enregistrement(24, {{u"A", 0, Raw(4)}, {u"P", 8, paire}});
+  std::vector<TypeFeuilleScalaire> feuilles;
+  record->AjouterFeuillesScalaires(0, feuilles);
+  EXPECT_EQ(Feuilles(feuilles), "0:4 8:8f 16:8f ")
+      << "a record gives the leaves of each field at its offset";
+  // Plain bytes may sit anywhere in a packed record.
+  auto compacte = Enregistrement(17, {{u"A", 0, Raw(1)}, {u"P", 1, paire}});
+  ASSERT_TRUE(compacte->GetCompacte());
+  EXPECT_NO_THROW(compacte->CalculerDisposition())
+      << "a packed record of plain bytes is laid out whatever their class";
+  EXPECT_EQ(compacte->GetTaille(), 17);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Allocations.h"
 #include "Fabriques.h"
 #include "objets/TableauDynamique.h"
+#include "outils/SurveillanceAllocations.h"
 
 namespace kv::test {
 namespace {
@@ -57,6 +57,12 @@ std::vector<TypeCasFlux> CasComposites() {
   std::array<TypeImbrique, 2> fixe{TypeImbrique{1, {2, 3}, u"un"},
                                    TypeImbrique{4, {5, 6}, u"deux"}};
   cas.push_back(Ecrire("TableauFixeDeRecords", Fixe(2, SerialisateurImbrique()), fixe));
+  // Arrays of plain bytes, read as one suite of records: values of 3 bytes in
+  // 4, and integers.
+  std::array<std::uint32_t, 3> troisOctets{0x010203, 0x040506, 0x070809};
+  cas.push_back(Ecrire("TableauFixeDeTroisOctets", Fixe(3, Raw(3)), troisOctets));
+  TTableauDynamique<std::int32_t> entiers{7, -8, 9, 10};
+  cas.push_back(Ecrire("TableauDEntiers", Dynamique(Raw(4)), entiers));
   return cas;
 }
 
@@ -173,7 +179,7 @@ TEST_F(FluxEndommage, ComptesRefusesAvantToutAllocation) {
     flux.SetPosition(0);
     auto lecteur = Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture);
     TConteneurParametre* conteneur = serialisateur->CreerConteneur(u"V");
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     if (cas.Refuse) {
       try {
         serialisateur->DeserialiserValeur(conteneur, *lecteur, Tout, false);
@@ -181,7 +187,7 @@ TEST_F(FluxEndommage, ComptesRefusesAvantToutAllocation) {
       } catch (const EReadError& AErreur) {
         EXPECT_EQ(AErreur.Message(), u"Erreur de lecture du flux") << cas.Nom;
       }
-      EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << cas.Nom;
+      EXPECT_LT(surveillance.PlusGrande(), 4096u) << cas.Nom;
     } else {
       serialisateur->DeserialiserValeur(conteneur, *lecteur, Tout, false);
     }
@@ -245,13 +251,40 @@ TEST_F(FluxEndommage, DescriptionsAuxTaillesAbsurdesRefusees) {
     ecritures[i](*Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture));
     flux.SetPosition(0);
     TRef<IInterface> serialisateur(classes[i]->Create(true)->InterfaceDeBase());
-    PlusGrandeAllocationDepuis();
+    const TSurveillanceAllocations surveillance;
     EXPECT_THROW(
         Convertir<IFSTout>(serialisateur.Get())
             ->Deserialiser(*Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture), Tout),
         EReadError)
         << i;
-    EXPECT_LT(PlusGrandeAllocationDepuis(), 4096u) << i;
+    EXPECT_LT(surveillance.PlusGrande(), 4096u) << i;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A fixed array of 2^24 fixed arrays of 2^24 empty records takes no byte, so
+// no size check stops it, and reading its value would loop 2^48 times. Its
+// description (the one among the fuzz seeds) must be refused, in every format.
+TEST_F(FluxEndommage, ValeursSansOctetRefusees) {
+  const TypeSerialisateur vide = Enregistrement(0, {});
+  const TypeSerialisateur imbrique = Fixe(1 << 24, Fixe(1 << 24, vide));
+  const TypeClasseFormatSerialisation formats[] = {Tout, &TFSSerialisationGeneriqueV1::Classe()};
+  for (const TypeClasseFormatSerialisation format : formats) {
+    SCOPED_TRACE(format == Tout ? "TFSTout" : "TFSSerialisationGeneriqueV1");
+    for (const TypeSerialisateur& serialisateur : {vide, imbrique}) {
+      TFluxMemoire flux;
+      Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture)
+          ->EcrireInterface(serialisateur.Get(), format);
+      flux.SetPosition(0);
+      auto lecteur = Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture);
+      EXPECT_THROW(lecteur->LireInterface(format), EReadError)
+          << "a description of a value without bytes must be refused";
+    }
   }
 }
 

@@ -154,7 +154,7 @@ TRef<IInterface> TConcentrateurDInterface::InterfaceGeneree() {
 }
 
 void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode,
-                                           void* APtrPile) {
+                                           void* APtrPile, bool ACopiesPropres) {
   if (!ACible || AIndiceMethode < 0 || static_cast<std::size_t>(AIndiceMethode) >= FPlans.size()) {
     throw EInterfaceNonGenerable(Formater(
         u"Erreur interne : pas de méthode %0:d à invoquer sur cette cible.", {AIndiceMethode}));
@@ -162,7 +162,9 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AInd
   const detail::TypePlanMethode& plan = FPlans[static_cast<std::size_t>(AIndiceMethode)];
   void* fonction = (*reinterpret_cast<void* const* const*>(ACible))[AIndiceMethode];
   const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
-  if (FConvention == TypeConventionAppel::caSystemVX64) {
+  if (ACopiesPropres && !plan.CopiesParValeur.empty()) {
+    detail::InvoquerSurCopies(plan, FConvention, fonction, ACible, cadre);
+  } else if (FConvention == TypeConventionAppel::caSystemVX64) {
     detail::InvoquerSurSystemVX64(plan, fonction, ACible, cadre);
   } else {
     detail::InvoquerSurWindowsX64(plan, fonction, ACible, cadre);

@@ -86,8 +86,13 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   // Calls method AIndiceMethode of ACible (an object of the described
   // interface) with the arguments of the frame APtrPile, ACible taking the
   // place of argument 0; the result is dropped (one returned through a
-  // hidden address is destroyed).
-  void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile);
+  // hidden address is destroyed). With ACopiesPropres, ACible receives its
+  // own copy of each argument taken by value that the frame holds by address
+  // (a string, a record holding one, a large record under Windows x64),
+  // built from the frame's and destroyed after the call: what one target
+  // does to its parameter never reaches the next.
+  void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile,
+                   bool ACopiesPropres = false);
 
   // Handles a call made through the generated interface. Here: the three
   // IInterface methods (QueryInterface with the GUID address at offset 32

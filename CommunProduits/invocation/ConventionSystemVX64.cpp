@@ -60,6 +60,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
   TypePlanMethode plan;
   if (!AMethode) {  // QueryInterface, _AddRef, _Release: this, then two integers
     plan.Sources = {0, 1, 2};
+    plan.MotsCadre = 6;
     Raccourcir(plan);
     return plan;
   }
@@ -88,6 +89,8 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
     plan.Sources.push_back(Source(emplacement));
   }
   plan.MotsPile = disposition.OctetsPile / 8;
+  plan.MotsCadre = 3 + static_cast<std::int32_t>(plan.Sources.size());
+  plan.CopiesParValeur = CopiesParValeur(*AMethode, disposition.Parametres);
   Raccourcir(plan);
   return plan;
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "CompteAllocations.h"
+#include "MemoireProjetee.h"
 #include "OutilsInvocateurs.h"
 #include "TypesMethodes.h"
 #include "invocation/ConcentrateurDInterface.h"
 #include "invocation/GestionnaireInvocateursMultiples.h"
+#include "invocation/SingletonInjecteurCode.h"
+#include "objets/SingletonDictionnaireExtensions.h"
 #include "serialisation/I_AvecInfoServiceInvocable.h"
 
 namespace kv::test {
@@ -435,6 +438,61 @@ TEST(GestionnaireInvocateursMultiples, LesInterfacesDUnMemeGuidPartagentLeurInvo
   CommeInvocateurMultiple<TRef<IInterface>>(evenements)->Abonner(abonnes("A").CommeAbonne(), false);
   GenereeDe<IEvenements>(*CommeInvocateurMultiple<TRef<IInterface>>(evenements))->X(7);
   EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X7"}));
+}
+
+// A service of the extension dictionary that holds an interface invoker's
+// generated interface and calls it once more as it goes, as a service left
+// registered after a failed finalisation does.
+class TServiceAvecInvocateur : public TObjetInterfacable {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C62}");
+
+  TServiceAvecInvocateur(TRef<IEvenements> AGeneree, bool& ATasFinaliseAvant)
+      : TObjetInterfacable(true),
+        FGeneree(std::move(AGeneree)),
+        FTasFinaliseAvant(ATasFinaliseAvant) {}
+
+ protected:
+  ~TServiceAvecInvocateur() override {
+    FTasFinaliseAvant = TSingletonInjecteurCode::Instance() == nullptr;
+    FGeneree->X(9);
+  }
+
+ private:
+  TRef<IEvenements> FGeneree;
+  bool& FTasFinaliseAvant;
+};
+
+// The early phase runs newest first: the code heap, made after the
+// dictionary, is finalised before it, while the dictionary still holds a
+// service whose invoker's stubs live in the heap. The heap stays until that
+// invoker is released, so its last call runs and its traps are written into
+// mapped memory; then the heap goes.
+TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui) {
+  TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  ASSERT_EQ(TSingletonInjecteurCode::Instance(), nullptr);
+  (void)TSingletonDictionnaireExtensions::GetDictionnaireExtensions();  // registered first
+
+  TAbonnes abonnes;
+  bool tasFinaliseAvant = false;
+  const void* cellule = nullptr;
+  {
+    TEssai essai;
+    essai.Abonner(abonnes("A"));
+    TRef<IEvenements> generee = essai.Generee();
+    cellule = generee.Get();  // the generated reference lies in the heap's block
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        TServiceAvecInvocateur::IID,
+        Construire<TServiceAvecInvocateur>(std::move(generee), tasFinaliseAvant)
+            ->InterfaceDeBase());
+  }
+  ASSERT_TRUE(Projete(cellule));
+
+  TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  EXPECT_TRUE(tasFinaliseAvant) << "le tas est finalisé avant le dictionnaire qui tient le service";
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X9"}))
+      << "le dernier appel du service passe par le code gardé du tas finalisé";
+  EXPECT_FALSE(Projete(cellule)) << "le tas gardé part avec son dernier tableau";
 }
 
 }  // namespace

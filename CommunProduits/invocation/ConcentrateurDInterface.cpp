@@ -1,6 +1,7 @@
 #include "invocation/ConcentrateurDInterface.h"
 
 #include <array>
+#include <iterator>
 #include <cstring>
 
 #include "commun/Format.h"
@@ -169,6 +170,28 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AInd
   } else {
     detail::InvoquerSurWindowsX64(plan, fonction, ACible, cadre);
   }
+}
+
+TConcentrateurDInterface::TReinvocation::TReinvocation(TConcentrateurDInterface& AConcentrateur,
+                                                       std::int32_t AIndiceMethode,
+                                                       void* APtrPile)
+    : FConcentrateur(AConcentrateur), FIndiceMethode(AIndiceMethode), FPtrPile(APtrPile) {
+  if (AIndiceMethode < 0 || static_cast<std::size_t>(AIndiceMethode) >= AConcentrateur.FPlans.size() ||
+      AConcentrateur.FConvention != TypeConventionAppel::caSystemVX64) {
+    return;  // InvoquerSur raises or takes the general way
+  }
+  const detail::TypePlanMethode& plan = AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)];
+  if (plan.MotsPile != 0 || plan.ResultatCache || !plan.CopiesParValeur.empty() ||
+      plan.NombreCourtes <= 0) {
+    return;
+  }
+  static_assert(std::size(decltype(FRegistres){}) == detail::SourcePile);
+  const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
+  for (std::int32_t k = 1; k < plan.NombreCourtes; ++k) {
+    FRegistres[plan.SourcesCourtes[static_cast<std::size_t>(k)]] = cadre[3 + k];
+  }
+  FRegistreCible = plan.SourcesCourtes[0];
+  FRegistresSeuls = true;
 }
 
 void TConcentrateurDInterface::TraiterAppel(std::int32_t AIndiceMethode, void* APtrPile) {

@@ -97,7 +97,10 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
 
 void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre) {
-  std::array<std::uint64_t, SourcePile> registres{};
+  // Left uninitialised: the registers the method does not use are loaded
+  // with whatever lies there, and the target does not read them. Zeroing
+  // them costs more than the rest of a re-invocation.
+  std::array<std::uint64_t, SourcePile> registres;
   // No allocation for the usual calls: a multicast re-invokes for every subscriber.
   std::array<std::uint64_t, MotsPileLocale> pileLocale;
   std::unique_ptr<std::uint64_t[]> pileGrande;

@@ -39,9 +39,11 @@ TRef<TObjInvocateurMultipleInterface> TObjInvocateurMultipleInterface::Creer(
 }
 
 void TObjInvocateurMultipleInterface::DiffuserAppel(std::int32_t AIndiceMethode, void* APtrPile) {
+  // Prepared once for every subscriber; the broadcast returns once its
+  // queue has run, so it outlives the item.
+  TConcentrateurDInterface::TReinvocation reinvocation(*FConcentrateur, AIndiceMethode, APtrPile);
   Diffuser([&](TypeListeAbonnes AAbonnes, TypePtrException APtrException) {
-    return new TInvocationMultipleInterface(*FConcentrateur, std::move(AAbonnes), AIndiceMethode,
-                                            APtrPile, APtrException);
+    return new TInvocationMultipleInterface(reinvocation, std::move(AAbonnes), APtrException);
   });
 }
 

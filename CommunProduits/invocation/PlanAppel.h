@@ -116,9 +116,6 @@ extern "C" {
 void kv_entree_systemv_x64();
 void kv_entree_windows_x64();
 void kv_trappe_code_libere();
-// InvoquerSur's call: ARegistres as the entry saves them, AMots stack words.
-void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
-                             const std::uint64_t* APile, std::uint64_t AMots);
 // ATaille bytes from AArguments (argument 0 on), ACible in RCX, AResultat
 // (when not null) as argument 1. The copy is made here, not in C++ code: its
 // last 8 bytes may lie past the arguments, in the caller's frame.

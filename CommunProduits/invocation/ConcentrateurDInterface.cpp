@@ -1,8 +1,8 @@
 #include "invocation/ConcentrateurDInterface.h"
 
 #include <array>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "commun/Format.h"
 #include "invocation/PlanAppel.h"
@@ -173,14 +173,15 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AInd
 }
 
 TConcentrateurDInterface::TReinvocation::TReinvocation(TConcentrateurDInterface& AConcentrateur,
-                                                       std::int32_t AIndiceMethode,
-                                                       void* APtrPile)
+                                                       std::int32_t AIndiceMethode, void* APtrPile)
     : FConcentrateur(AConcentrateur), FIndiceMethode(AIndiceMethode), FPtrPile(APtrPile) {
-  if (AIndiceMethode < 0 || static_cast<std::size_t>(AIndiceMethode) >= AConcentrateur.FPlans.size() ||
+  if (AIndiceMethode < 0 ||
+      static_cast<std::size_t>(AIndiceMethode) >= AConcentrateur.FPlans.size() ||
       AConcentrateur.FConvention != TypeConventionAppel::caSystemVX64) {
     return;  // InvoquerSur raises or takes the general way
   }
-  const detail::TypePlanMethode& plan = AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)];
+  const detail::TypePlanMethode& plan =
+      AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)];
   if (plan.MotsPile != 0 || plan.ResultatCache || !plan.CopiesParValeur.empty() ||
       plan.NombreCourtes <= 0) {
     return;

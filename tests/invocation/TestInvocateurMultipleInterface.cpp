@@ -111,8 +111,8 @@ struct TEssai {
 
   explicit TEssai(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
                   TPileInvocationsMultiples* APile = nullptr)
-      : Reference(TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IEvenements>>(), AGestion,
-                                                       APile)),
+      : Reference(
+            TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IEvenements>>(), AGestion, APile)),
         Invocateur(CommeInvocateurMultiple<TRef<IInterface>>(Reference)) {}
 
   TRef<IEvenements> Generee() const { return GenereeDe<IEvenements>(*Invocateur); }
@@ -362,6 +362,23 @@ TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbon
   EXPECT_EQ(var, 21) << "var : les deux abonnés écrivent dans la variable de l'appelant";
   EXPECT_EQ(sortie, u"xx") << "sortie : de même";
   EXPECT_EQ(dynamique.NombreReferences(), 1) << "les copies du tableau dynamique sont rendues";
+}
+
+// The caller holds the generated interface by a plain pointer; a subscriber
+// drops the invoker's last reference: the call ends normally (AddressSanitizer
+// checks that nothing freed is touched on the way back).
+TEST(InvocateurMultipleInterface, UnAbonneQuiRelacheLaDerniereReferenceNInterromptPasLAppel) {
+  TAbonnes abonnes;
+  TAbonne &a = abonnes("A"), &b = abonnes("B");
+  auto essai = std::make_unique<TEssai>();
+  essai->Abonner(a);
+  essai->Abonner(b);
+  IEvenements* generee = essai->Generee().Get();
+  a.Action = [&](char, std::int32_t) { essai.reset(); };
+  generee->X(1);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X1", "B:X1"}))
+      << "l'invocateur vit jusqu'à la fin de l'appel";
+  EXPECT_EQ(b.CompteurReferences(), 1) << "puis part, relâchant ses abonnés";
 }
 
 TEST(InvocateurMultipleInterface, LInterfaceGenereeRepondAQueryInterfaceEtFaitVivreLInvocateur) {

@@ -65,6 +65,17 @@ class ISansGuidDeux : public IInterface {
 };
 KV_DECRIRE_INTERFACE(ISansGuidDeux, IInterface, KV_METHODE(X, AValeur));
 
+// A method whose result comes back in XMM0: no concentrator implements it.
+class IAvecReel : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C63}");
+  virtual double Reel() = 0;
+
+ protected:
+  ~IAvecReel() = default;
+};
+KV_DECRIRE_INTERFACE(IAvecReel, IInterface, KV_METHODE(Reel));
+
 namespace {
 
 // Writes "<name>:<method><value>" for each call, then runs its action, if any;
@@ -435,6 +446,22 @@ TEST(InvocateurMultipleInterface, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
   generee->X(2);
   EXPECT_EQ(NombreAllocations() - avant, 0) << "les éléments de la file sont recyclés";
   EXPECT_EQ(abonnes.Journal.size(), 10u);
+}
+
+// Refused with the concentrator's internal error naming the interface and
+// the method, at each request: the manager keeps nothing for it.
+TEST(GestionnaireInvocateursMultiples, UneInterfaceQuOnNePeutGenererEstRefuseeAChaqueDemande) {
+  TGestionnaireInvocateursMultiples gestionnaire(geiAbandonner);
+  for (int demande = 0; demande < 2; ++demande) {
+    try {
+      (void)gestionnaire.GetInvocateur(InfoTypeDe<TRef<IAvecReel>>());
+      ADD_FAILURE() << "refus attendu, demande " << demande;
+    } catch (const EInterfaceNonGenerable& e) {
+      EXPECT_EQ(e.Message().rfind(u"Erreur interne", 0), 0u) << "demande " << demande;
+      EXPECT_NE(e.Message().find(u"IAvecReel"), std::u16string::npos) << "nomme l'interface";
+      EXPECT_NE(e.Message().find(u"méthode Reel "), std::u16string::npos) << "nomme la méthode";
+    }
+  }
 }
 
 TEST(GestionnaireInvocateursMultiples, LesInterfacesDUnMemeGuidPartagentLeurInvocateur) {

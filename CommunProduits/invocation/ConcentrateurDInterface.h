@@ -45,9 +45,12 @@
 
 // The System V re-invocation (ConventionSystemVX64.S): ARegistres as the
 // entry saves them (RDI, RSI, RDX, RCX, R8, R9, XMM0 to XMM7), then AMots
-// stack words from APile; calls AFonction.
+// stack words from APile; calls AFonction. The second form, for calls
+// without stack words, jumps to AFonction.
 extern "C" void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
                                         const std::uint64_t* APile, std::uint64_t AMots);
+extern "C" void kv_invoquer_registres_systemv_x64(void* AFonction,
+                                                  const std::uint64_t* ARegistres);
 
 namespace kv {
 
@@ -118,8 +121,8 @@ class TConcentrateurDInterface : public TObjetInterfacable {
         return;
       }
       FRegistres[FRegistreCible] = reinterpret_cast<std::uintptr_t>(ACible);
-      kv_invoquer_systemv_x64((*reinterpret_cast<void* const* const*>(ACible))[FIndiceMethode],
-                              FRegistres, nullptr, 0);
+      kv_invoquer_registres_systemv_x64(
+          (*reinterpret_cast<void* const* const*>(ACible))[FIndiceMethode], FRegistres);
     }
 
    private:

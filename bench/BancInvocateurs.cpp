@@ -1,5 +1,6 @@
 // Multicast of one call to 1 and to 10 subscribers through the method-type
-// multiple invoker, against the same calls made directly one after the other,
+// multiple invoker and through the interface multiple invoker (a generated
+// interface), each against the same calls made directly one after the other,
 // against the signals of two general-purpose libraries, and against a libffi
 // closure that only dispatches (its handler calls the subscribers directly).
 // The report ends with the cost per subscriber of each, measured as
@@ -20,11 +21,23 @@
 
 #include "invocation/I_InvocateurMultiple.h"
 #include "invocation/InvocateurMultiple.h"
+#include "objets/DescriptionInterface.h"
 #include "objets/DescriptionMethode.h"
+#include "objets/ObjetInterfacable.h"
 
 namespace kv {
 
 KV_DECLARER_TYPE_METHODE(TNotifMesure, void(std::int32_t), AValeur);
+
+class IMesure : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{0B7E5A93-4C2D-4E18-8F61-2D9A3C4B5E70}");
+  virtual void Recevoir(std::int32_t AValeur) = 0;
+
+ protected:
+  ~IMesure() = default;
+};
+KV_DECRIRE_INTERFACE(IMesure, IInterface, KV_METHODE(Recevoir, AValeur));
 
 namespace {
 
@@ -68,6 +81,53 @@ void BM_Invocateur(benchmark::State& AEtat) {
   std::int32_t i = 0;
   for (auto _ : AEtat) {
     concentrateur(++i);
+    benchmark::ClobberMemory();
+  }
+  Verifier(AEtat, abonnes);
+}
+
+// The same subscribers as objects of a described interface.
+class TAbonneInterface : public TObjetInterfacable, public IMesure {
+  KV_INTERFACES(TObjetInterfacable, IMesure)
+
+ public:
+  explicit TAbonneInterface(TAbonne& AAbonne) : TObjetInterfacable(true), FAbonne(AAbonne) {}
+  void Recevoir(std::int32_t AValeur) override { FAbonne.Recevoir(AValeur); }
+
+ private:
+  TAbonne& FAbonne;
+};
+
+std::vector<TRef<IMesure>> AbonnesInterface(std::vector<TAbonne>& AAbonnes) {
+  std::vector<TRef<IMesure>> objets;
+  for (TAbonne& abonne : AAbonnes) objets.emplace_back(Construire<TAbonneInterface>(abonne));
+  return objets;
+}
+
+void BM_DirectInterface(benchmark::State& AEtat) {
+  auto abonnes = Abonnes(AEtat);
+  const std::vector<TRef<IMesure>> objets = AbonnesInterface(abonnes);
+  std::int32_t i = 0;
+  for (auto _ : AEtat) {
+    ++i;
+    for (const TRef<IMesure>& objet : objets) objet->Recevoir(i);
+    benchmark::ClobberMemory();
+  }
+  Verifier(AEtat, abonnes);
+}
+
+void BM_InvocateurInterface(benchmark::State& AEtat) {
+  auto abonnes = Abonnes(AEtat);
+  const std::vector<TRef<IMesure>> objets = AbonnesInterface(abonnes);
+  const TRef<IInterface> ref =
+      TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IMesure>>(), geiAbandonner);
+  auto* invocateur = CommeInvocateurMultiple<TRef<IInterface>>(ref);
+  for (const TRef<IMesure>& objet : objets) invocateur->Abonner(TRef<IInterface>(objet), false);
+  const auto generee =
+      TRef<IMesure>::Adopter(static_cast<IMesure*>(invocateur->GetConcentrateur().Detacher()));
+  std::int32_t i = 0;
+  for (auto _ : AEtat) {
+    generee->Recevoir(++i);
     benchmark::ClobberMemory();
   }
   Verifier(AEtat, abonnes);
@@ -129,6 +189,8 @@ void BM_FermetureFfi(benchmark::State& AEtat) {
 
 BENCHMARK(BM_Direct)->Arg(1)->Arg(10);
 BENCHMARK(BM_Invocateur)->Arg(1)->Arg(10);
+BENCHMARK(BM_DirectInterface)->Arg(1)->Arg(10);
+BENCHMARK(BM_InvocateurInterface)->Arg(1)->Arg(10);
 BENCHMARK(BM_Sigc)->Arg(1)->Arg(10);
 BENCHMARK(BM_Signals2)->Arg(1)->Arg(10);
 BENCHMARK(BM_FermetureFfi)->Arg(1)->Arg(10);
@@ -163,16 +225,22 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   kv::TRapportAvecRapports rapport;
   benchmark::RunSpecifiedBenchmarks(&rapport);
-  double invocateurUn = 0, invocateurDix = 0;
-  if (rapport.Temps("BM_Invocateur", invocateurUn, invocateurDix)) {
+  struct Invocateur {
+    const char* Nom;
+    const char* Direct;  // the same calls made directly
+  };
+  for (const Invocateur& inv : {Invocateur{"BM_Invocateur", "BM_Direct"},
+                                Invocateur{"BM_InvocateurInterface", "BM_DirectInterface"}}) {
+    double invocateurUn = 0, invocateurDix = 0;
+    if (!rapport.Temps(inv.Nom, invocateurUn, invocateurDix)) continue;
     const double parAbonne = (invocateurDix - invocateurUn) / 9;
-    std::printf("Invocateur : %.1f ns par appel à 1 abonné, %.2f ns par abonné\n", invocateurUn,
+    std::printf("%s : %.1f ns par appel à 1 abonné, %.2f ns par abonné\n", inv.Nom, invocateurUn,
                 parAbonne);
-    for (const char* pair : {"BM_Direct", "BM_Sigc", "BM_Signals2", "BM_FermetureFfi"}) {
+    for (const char* pair : {inv.Direct, "BM_Sigc", "BM_Signals2", "BM_FermetureFfi"}) {
       double un = 0, dix = 0;
       if (!rapport.Temps(pair, un, dix)) continue;
       std::printf(
-          "%-16s 1 abonné : %6.1f ns (invocateur / lui %.2f) ; par abonné : %6.2f ns "
+          "  %-18s 1 abonné : %6.1f ns (invocateur / lui %.2f) ; par abonné : %6.2f ns "
           "(invocateur / lui %.2f)\n",
           pair, un, invocateurUn / un, (dix - un) / 9, parAbonne / ((dix - un) / 9));
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "commun/Format.h"
 #include "invocation/PlanAppel.h"
@@ -154,7 +155,7 @@ TRef<IInterface> TConcentrateurDInterface::InterfaceGeneree() {
 }
 
 void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode,
-                                           void* APtrPile) {
+                                           void* APtrPile, bool ACopiesPropres) {
   if (!ACible || AIndiceMethode < 0 || static_cast<std::size_t>(AIndiceMethode) >= FPlans.size()) {
     throw EInterfaceNonGenerable(Formater(
         u"Erreur interne : pas de méthode %0:d à invoquer sur cette cible.", {AIndiceMethode}));
@@ -162,11 +163,36 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AInd
   const detail::TypePlanMethode& plan = FPlans[static_cast<std::size_t>(AIndiceMethode)];
   void* fonction = (*reinterpret_cast<void* const* const*>(ACible))[AIndiceMethode];
   const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
-  if (FConvention == TypeConventionAppel::caSystemVX64) {
+  if (ACopiesPropres && !plan.CopiesParValeur.empty()) {
+    detail::InvoquerSurCopies(plan, FConvention, fonction, ACible, cadre);
+  } else if (FConvention == TypeConventionAppel::caSystemVX64) {
     detail::InvoquerSurSystemVX64(plan, fonction, ACible, cadre);
   } else {
     detail::InvoquerSurWindowsX64(plan, fonction, ACible, cadre);
   }
+}
+
+TConcentrateurDInterface::TReinvocation::TReinvocation(TConcentrateurDInterface& AConcentrateur,
+                                                       std::int32_t AIndiceMethode, void* APtrPile)
+    : FConcentrateur(AConcentrateur), FIndiceMethode(AIndiceMethode), FPtrPile(APtrPile) {
+  if (AIndiceMethode < 0 ||
+      static_cast<std::size_t>(AIndiceMethode) >= AConcentrateur.FPlans.size() ||
+      AConcentrateur.FConvention != TypeConventionAppel::caSystemVX64) {
+    return;  // InvoquerSur raises or takes the general way
+  }
+  const detail::TypePlanMethode& plan =
+      AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)];
+  if (plan.MotsPile != 0 || plan.ResultatCache || !plan.CopiesParValeur.empty() ||
+      plan.NombreCourtes <= 0) {
+    return;
+  }
+  static_assert(std::size(decltype(FRegistres){}) == detail::SourcePile);
+  const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
+  for (std::int32_t k = 1; k < plan.NombreCourtes; ++k) {
+    FRegistres[plan.SourcesCourtes[static_cast<std::size_t>(k)]] = cadre[3 + k];
+  }
+  FRegistreCible = plan.SourcesCourtes[0];
+  FRegistresSeuls = true;
 }
 
 void TConcentrateurDInterface::TraiterAppel(std::int32_t AIndiceMethode, void* APtrPile) {

@@ -43,6 +43,15 @@
 #include "objets/Reference.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 
+// The System V re-invocation (ConventionSystemVX64.S): ARegistres as the
+// entry saves them (RDI, RSI, RDX, RCX, R8, R9, XMM0 to XMM7), then AMots
+// stack words from APile; calls AFonction. The second form, for calls
+// without stack words, jumps to AFonction.
+extern "C" void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
+                                        const std::uint64_t* APile, std::uint64_t AMots);
+extern "C" void kv_invoquer_registres_systemv_x64(void* AFonction,
+                                                  const std::uint64_t* ARegistres);
+
 namespace kv {
 
 KV_DECLARER_EXCEPTION(ECodeDynamiqueLibere, Exception);
@@ -86,8 +95,47 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   // Calls method AIndiceMethode of ACible (an object of the described
   // interface) with the arguments of the frame APtrPile, ACible taking the
   // place of argument 0; the result is dropped (one returned through a
-  // hidden address is destroyed).
-  void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile);
+  // hidden address is destroyed). With ACopiesPropres, ACible receives its
+  // own copy of each argument taken by value that the frame holds by address
+  // (a string, a record holding one, a large record under Windows x64),
+  // built from the frame's and destroyed after the call: what one target
+  // does to its parameter never reaches the next.
+  void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile,
+                   bool ACopiesPropres = false);
+
+  // One call, method AIndiceMethode with the frame APtrPile, re-invoked on
+  // many targets (a multicast), as InvoquerSur with ACopiesPropres: what
+  // depends only on the method and the frame is done once, here. Lives no
+  // longer than the frame and the concentrator; one thread.
+  class TReinvocation {
+   public:
+    TReinvocation(TConcentrateurDInterface& AConcentrateur, std::int32_t AIndiceMethode,
+                  void* APtrPile);
+    TReinvocation(const TReinvocation&) = delete;
+    TReinvocation& operator=(const TReinvocation&) = delete;
+
+    // Inline, since a multicast calls it once per subscriber.
+    void InvoquerSur(IInterface* ACible) {
+      if (!FRegistresSeuls || !ACible) [[unlikely]] {
+        FConcentrateur.InvoquerSur(ACible, FIndiceMethode, FPtrPile, true);
+        return;
+      }
+      FRegistres[FRegistreCible] = reinterpret_cast<std::uintptr_t>(ACible);
+      kv_invoquer_registres_systemv_x64(
+          (*reinterpret_cast<void* const* const*>(ACible))[FIndiceMethode], FRegistres);
+    }
+
+   private:
+    TConcentrateurDInterface& FConcentrateur;
+    std::int32_t FIndiceMethode;
+    void* FPtrPile;
+    // A System V call that registers alone carry, nothing to copy: the
+    // registers as the entry saves them (six integer, eight SSE), all but
+    // the target's, which goes in FRegistreCible.
+    bool FRegistresSeuls = false;
+    std::uint8_t FRegistreCible = 0;
+    std::uint64_t FRegistres[16];
+  };
 
   // Handles a call made through the generated interface. Here: the three
   // IInterface methods (QueryInterface with the GUID address at offset 32

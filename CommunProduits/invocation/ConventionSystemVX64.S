@@ -93,6 +93,34 @@ kv_invoquer_systemv_x64:
   .cfi_endproc
   .size kv_invoquer_systemv_x64, .-kv_invoquer_systemv_x64
 
+// kv_invoquer_registres_systemv_x64(fonction RDI, registres RSI): the same
+// for a call without stack words, as a tail jump: the function returns
+// straight to our caller, and no frame of ours is ever on the stack.
+  .globl kv_invoquer_registres_systemv_x64
+  .type kv_invoquer_registres_systemv_x64, @function
+  .p2align 4
+kv_invoquer_registres_systemv_x64:
+  .cfi_startproc
+  movq %rdi, %r11
+  movq %rsi, %r10
+  movq 48(%r10), %xmm0
+  movq 56(%r10), %xmm1
+  movq 64(%r10), %xmm2
+  movq 72(%r10), %xmm3
+  movq 80(%r10), %xmm4
+  movq 88(%r10), %xmm5
+  movq 96(%r10), %xmm6
+  movq 104(%r10), %xmm7
+  movq 0(%r10), %rdi
+  movq 8(%r10), %rsi
+  movq 16(%r10), %rdx
+  movq 24(%r10), %rcx
+  movq 32(%r10), %r8
+  movq 40(%r10), %r9
+  jmp *%r11
+  .cfi_endproc
+  .size kv_invoquer_registres_systemv_x64, .-kv_invoquer_registres_systemv_x64
+
 // Where a released stub jumps, with the caller's return address on top of
 // the stack: raises the exception of a call through freed code, which the
 // unwinder carries back to the call. RSI and RDI are kept for callers of the

@@ -60,6 +60,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
   TypePlanMethode plan;
   if (!AMethode) {  // QueryInterface, _AddRef, _Release: this, then two integers
     plan.Sources = {0, 1, 2};
+    plan.MotsCadre = 6;
     Raccourcir(plan);
     return plan;
   }
@@ -88,13 +89,18 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
     plan.Sources.push_back(Source(emplacement));
   }
   plan.MotsPile = disposition.OctetsPile / 8;
+  plan.MotsCadre = 3 + static_cast<std::int32_t>(plan.Sources.size());
+  plan.CopiesParValeur = CopiesParValeur(*AMethode, disposition.Parametres);
   Raccourcir(plan);
   return plan;
 }
 
 void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre) {
-  std::array<std::uint64_t, SourcePile> registres{};
+  // Left uninitialised: the registers the method does not use are loaded
+  // with whatever lies there, and the target does not read them. Zeroing
+  // them costs more than the rest of a re-invocation.
+  std::array<std::uint64_t, SourcePile> registres;
   // No allocation for the usual calls: a multicast re-invokes for every subscriber.
   std::array<std::uint64_t, MotsPileLocale> pileLocale;
   std::unique_ptr<std::uint64_t[]> pileGrande;

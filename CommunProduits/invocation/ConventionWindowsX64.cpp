@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "invocation/PlanAppel.h"
 #include "serialisation/InfoMethodeServiceInvocable.h"
@@ -22,6 +23,13 @@ TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode,
   }
   plan.TaillePile = AMethode->GetTaillePile();
   plan.MasqueSse = AMethode->GetMasqueSse();
+  plan.MotsCadre = 3 + plan.TaillePile / 8;
+  std::vector<TypeDispositionParametre> enVigueur;
+  for (std::int32_t i = 0; i < AMethode->GetNombreParametres(); ++i) {
+    const TInfoParametreServiceInvocable* parametre = AMethode->GetInfoParametre(i);
+    enVigueur.push_back({parametre->GetOffset(), parametre->GetModes()});
+  }
+  plan.CopiesParValeur = CopiesParValeur(*AMethode, enVigueur);
   if (AMethode->GetAvecValeurRetour()) {
     TInfoParametreServiceInvocable* resultat = AMethode->GetInfoParametre(0);
     if (!AMethode->ResultatDansRegistre()) {

@@ -1,9 +1,12 @@
 #include "invocation/InvocateurMultiple.h"
 
 #include <string>
+#include <utility>
 
+#include "invocation/ImplInvocateurMultipleInterface.h"
 #include "invocation/ImplInvocateurMultiplePtrMethode.h"
 #include "invocation/PointeurMethode.h"
+#include "serialisation/InfoServiceInvocableAuto.h"
 
 namespace kv {
 
@@ -22,11 +25,20 @@ TRef<IInterface> TInvocateurMultiple::CreerInvocateur(
     return TRef<IInterface>(static_cast<IInvocateurMultiple<TypePtrMethode>*>(invocateur));
   }
   if (const auto* interface = ATypeInfo.Comme<TInfoTypeInterface>()) {
-    throw EInvocateurMultiple(u"Erreur interne : l'invocateur multiple de l'interface " +
-                              std::u16string(interface->Nom) +
-                              u" n'est pas encore disponible dans ce programme.");
+    return CreerInvocateurInterface(Nouveau<TInfoServiceInvocableAuto>(*interface),
+                                    AGestionException, APile, ALibererPile,
+                                    interface->TypeCpp ? *interface->TypeCpp : typeid(IInterface));
   }
   return nullptr;
+}
+
+TRef<IInterface> TInvocateurMultiple::CreerInvocateurInterface(
+    TRef<IInfoServiceInvocable> AInfoService,
+    TypeGestionExceptionInvocationMultiple AGestionException, TPileInvocationsMultiples* APile,
+    bool ALibererPile, const std::type_info& AType) {
+  const TRef<TObjInvocateurMultipleInterface> invocateur = TObjInvocateurMultipleInterface::Creer(
+      std::move(AInfoService), AType, AGestionException, APile, ALibererPile);
+  return TRef<IInterface>(static_cast<IInvocateurMultiple<TRef<IInterface>>*>(invocateur.Get()));
 }
 
 }  // namespace kv

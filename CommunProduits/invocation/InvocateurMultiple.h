@@ -2,18 +2,24 @@
 
 // Makes the multiple invoker of a type, by its kind: a method type gives a
 // TObjInvocateurMultiplePtrMethode, handed out as its
-// IInvocateurMultiple<TypePtrMethode>; the other kinds that cannot be
-// multicast give an empty reference.
+// IInvocateurMultiple<TypePtrMethode>; an interface type gives a
+// TObjInvocateurMultipleInterface over a description built from its type
+// information, handed out as its IInvocateurMultiple<TRef<IInterface>>; the
+// other kinds, which cannot be multicast, give an empty reference.
 //
-// Errors: EInvocateurMultiple ("Erreur interne ...") for an interface type,
-// whose invoker is not available yet, and for a method type that returns a
-// value.
+// Errors: EInvocateurMultiple ("Erreur interne ...") for a method type that
+// returns a value; for an interface, EInterfaceRTTIException when its type
+// information lacks what a description needs, and what GenererInterface
+// raises (EInterfaceNonGenerable for a method the concentrator cannot carry).
+
+#include <typeinfo>
 
 #include "invocation/InvocationMultiple.h"
 #include "objets/ClasseNonInstanciable.h"
 #include "objets/InfoType.h"
 #include "objets/Interface.h"
 #include "objets/Reference.h"
+#include "serialisation/I_InfoServiceInvocable.h"
 
 namespace kv {
 
@@ -24,6 +30,13 @@ class TInvocateurMultiple : public TClasseNonInstanciable {
   [[nodiscard]] static TRef<IInterface> CreerInvocateur(
       const TInfoType& ATypeInfo, TypeGestionExceptionInvocationMultiple AGestionException,
       TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false);
+  // The invoker of the interface AInfoService describes; AType is its C++
+  // interface, typeid(IInterface) when the caller has none.
+  [[nodiscard]] static TRef<IInterface> CreerInvocateurInterface(
+      TRef<IInfoServiceInvocable> AInfoService,
+      TypeGestionExceptionInvocationMultiple AGestionException,
+      TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false,
+      const std::type_info& AType = typeid(IInterface));
 };
 
 }  // namespace kv

@@ -8,10 +8,15 @@
 // the subscribers left in the items ahead of it: calls never nest inside one
 // another, and each subscriber is called once.
 //
+// Items are recycled: freeing one keeps its memory for the next call on the
+// same thread, so that a call allocates nothing once the thread has served
+// one.
+//
 // Errors: an item keeps or drops what its subscriber raises, by the policy of
 // its call, so running the queue never raises.
 // Threads: one thread at a time, like the invokers.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -30,6 +35,11 @@ using TypePtrException = std::exception_ptr*;
 
 // The invocations of one call, one per subscriber.
 class TInvocationMultiple : public TObjetEmpilable {
+ public:
+  // From the thread's reserve of freed items when the size fits.
+  static void* operator new(std::size_t ATaille);
+  static void operator delete(void* AMemoire, std::size_t ATaille) noexcept;
+
  protected:
   TInvocationMultiple(std::int32_t ANombreAbonnes, TypePtrException APtrException) noexcept
       : FNombre(ANombreAbonnes), FPtrException(APtrException) {}

@@ -4,13 +4,8 @@
 // with the arguments of the call's block (objets/BlocArguments.h), through
 // the code made for the type's signature.
 //
-// Items are recycled: freeing one keeps its memory for the next call on the
-// same thread, so that a call allocates nothing once the thread has served
-// one.
-//
 // Errors: Appeler raises what the subscriber raises.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,9 +30,6 @@ class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
         FAbonnes(std::move(AAbonnes)),
         FPtrParametres(APtrParametres),
         FRedistribuer(ARedistribuer) {}
-
-  static void* operator new(std::size_t ATaille);
-  static void operator delete(void* AMemoire) noexcept;
 
  protected:
   void Appeler(std::int32_t AIndice) override {

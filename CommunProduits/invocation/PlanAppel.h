@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "invocation/ConcentrateurDInterface.h"
+#include "serialisation/DispositionAppel.h"
 
 namespace kv {
 
@@ -31,6 +32,13 @@ inline constexpr std::int32_t SourceRbp = 14;
 inline constexpr std::int32_t SourceRetour = 15;
 inline constexpr std::int32_t SourcePile = 16;
 
+// An argument taken by value that the frame holds by address (a copy the
+// caller made): argument position Position, described by Parametre.
+struct TypeCopieParValeur {
+  std::int32_t Position;
+  TInfoParametreServiceInvocable* Parametre;
+};
+
 struct TypePlanMethode {
   std::vector<std::int32_t> Sources;  // System V, one per argument position
   // The same in the plan itself, when there are at most 32 of them below 256
@@ -42,7 +50,23 @@ struct TypePlanMethode {
   std::uint8_t MasqueSse = 0;    // Windows x64
   // A result returned through the hidden address at offset 32; null otherwise.
   TInfoParametreServiceInvocable* ResultatCache = nullptr;
+  // Words of the frame that InvoquerSur reads, from offset 0.
+  std::int32_t MotsCadre = 3 + 32 / 8;
+  // What InvoquerSur copies for each target when asked to.
+  std::vector<TypeCopieParValeur> CopiesParValeur;
 };
+
+// The arguments of AMethode taken by value (declared mpEntrant alone, one
+// argument position) that a convention's layout AEnVigueur (one entry per
+// parameter, the result first) puts in the frame by address.
+std::vector<TypeCopieParValeur> CopiesParValeur(
+    const TInfoMethodeServiceInvocable& AMethode,
+    const std::vector<TypeDispositionParametre>& AEnVigueur);
+
+// InvoquerSur with a frame in which every argument of APlan.CopiesParValeur
+// is the target's own copy, destroyed after the call.
+void InvoquerSurCopies(const TypePlanMethode& APlan, TypeConventionAppel AConvention,
+                       void* AFonction, IInterface* ACible, const std::uint64_t* ACadre);
 
 // Plans of method AIndice; AMethode is null for the three IInterface methods.
 // Raise EInterfaceNonGenerable for what the convention cannot carry.
@@ -92,9 +116,6 @@ extern "C" {
 void kv_entree_systemv_x64();
 void kv_entree_windows_x64();
 void kv_trappe_code_libere();
-// InvoquerSur's call: ARegistres as the entry saves them, AMots stack words.
-void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
-                             const std::uint64_t* APile, std::uint64_t AMots);
 // ATaille bytes from AArguments (argument 0 on), ACible in RCX, AResultat
 // (when not null) as argument 1. The copy is made here, not in C++ code: its
 // last 8 bytes may lie past the arguments, in the caller's frame.

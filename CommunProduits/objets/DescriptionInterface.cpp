@@ -34,7 +34,8 @@ std::int32_t VerifierIndiceMethode(std::u16string_view AInterface, std::u16strin
 
 const TInfoTypeInterface& InfoTypeIInterface() noexcept {
   static constexpr TInfoTypeInterface info{
-      {TypeGenreType::gtInterface}, IInterface::IID, u"IInterface", nullptr, {}};
+      {TypeGenreType::gtInterface}, IInterface::IID, u"IInterface", nullptr, {},
+      &typeid(IInterface)};
   return info;
 }
 

@@ -333,7 +333,8 @@ TInfoTypeInterface ConstruireInfoInterface() {
           AInterface::IID,
           DescriptionInterfaceDe<AInterface>.Nom,
           &parent,
-          methodes};
+          methodes,
+          &typeid(AInterface)};
 }
 
 }  // namespace detail

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <typeinfo>
 
 #include "objets/Guid.h"
 #include "objets/Methode.h"
@@ -153,6 +154,10 @@ struct TInfoTypeInterface : TInfoType {
   const TInfoTypeInterface* Parent;  // null for IInterface
   // In table order, the parents' first, without the three of IInterface.
   std::span<const TypeInfoMethode> Methodes;
+  // The C++ interface; null for one described without it. A generated
+  // implementation puts it in front of its table, where the sanitizers'
+  // checks of virtual calls read it.
+  const std::type_info* TypeCpp = nullptr;
 };
 
 // A method type with its parameters, and the code the compiler made for its

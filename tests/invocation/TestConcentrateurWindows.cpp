@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -473,6 +475,56 @@ TEST(ConcentrateurWindows, LEntreeGardeRsiRdiEtXmm6A15DeLAppelant) {
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(apres[i], attendus[i]) << noms[i] << " must survive a call through the Windows entry";
   }
+}
+
+namespace copies {
+
+// The addresses of what Records receives, and a change made to its by-value record.
+struct TypeRecus {
+  const void* A = nullptr;
+  const void* C = nullptr;
+  const void* D = nullptr;
+  int Somme = 0;
+};
+TypeRecus* GRecus = nullptr;
+
+KV_MS void Records(TCibleFenetre*, TypeR3* A, TypeR8, const TypeR24* C, const std::u16string* D) {
+  *GRecus = {A, C, D, A->A + A->B * 10 + A->C * 100};
+  A->A = 0;  // the callee owns its copy of a value passed by address
+}
+
+}  // namespace copies
+
+// Under Windows x64 a record over 8 bytes, or of 3 bytes, taken by value
+// travels by address: InvoquerSur with own copies hands each target a copy,
+// while const& parameters still designate the caller's values.
+TEST(ConcentrateurWindows, LesCopiesPropresNeTouchentQueLesValeursPasseesParAdresse) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  void* table[std::size(cible::Table)];
+  std::copy(std::begin(cible::Table), std::end(cible::Table), table);
+  table[ifRecords] = reinterpret_cast<void*>(&copies::Records);
+  TCibleFenetre premiere{table, {}}, seconde{table, {}};
+  copies::TypeRecus recus[2];
+  TConcentrateurSonde* brut = concentrateur.Get();
+  concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+    copies::GRecus = &recus[0];
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&premiere), AIndice, ACadre, true);
+    copies::GRecus = &recus[1];
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&seconde), AIndice, ACadre, true);
+  };
+  TypeR3 a{1, 2, 3};
+  const TypeR24 c{5, 6.5, 7};
+  const std::u16string d = u"constante";
+  Slot<TypeRecords>(I, ifRecords)(I, &a, TypeR8{4, -5}, &c, &d);
+  for (const copies::TypeRecus& recu : recus) {
+    EXPECT_NE(recu.A, static_cast<const void*>(&a)) << "A by value: a copy of its own";
+    EXPECT_EQ(recu.Somme, 321) << "each copy holds the caller's value, whatever the first did";
+    EXPECT_EQ(recu.C, static_cast<const void*>(&c)) << "const&: the caller's record";
+    EXPECT_EQ(recu.D, static_cast<const void*>(&d)) << "const&: the caller's string";
+  }
+  EXPECT_EQ(a.A, 1) << "the caller's copy is left alone";
 }
 
 TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {

@@ -59,25 +59,18 @@ TEST(GestionnaireInvocateursMultiples, UnGenreQuiNeSeDiffusePasDonneUneReference
   EXPECT_FALSE(gestionnaire.GetInvocateur(InfoTypeDe<TypeFiche>()));
 }
 
-// Neither can be multicast by this program: each is refused with an internal
-// error naming the type, every time.
-TEST(GestionnaireInvocateursMultiples, InterfacesEtFonctionsSontRefuseesParUneErreurInterne) {
-  struct Cas {
-    const char* Nom;
-    const TInfoType& Type;
-    std::u16string NomType;
-  };
+// A function type cannot be multicast: refused with an internal error naming
+// the type, every time.
+TEST(GestionnaireInvocateursMultiples, UnTypeFonctionEstRefuseParUneErreurInterne) {
   TGestionnaireInvocateursMultiples gestionnaire(geiAbandonner);
-  for (const Cas& cas : {Cas{"interface", InfoTypeDe<TRef<ISignatures>>(), u"ISignatures"},
-                         Cas{"fonction", InfoTypeDe<TFonctionEntier>(), u"TFonctionEntier"}}) {
-    for (int demande = 0; demande < 2; ++demande) {
-      try {
-        (void)gestionnaire.GetInvocateur(cas.Type);
-        ADD_FAILURE() << cas.Nom << " : refus attendu";
-      } catch (const EInvocateurMultiple& e) {
-        EXPECT_EQ(e.Message().rfind(u"Erreur interne", 0), 0u) << cas.Nom;
-        EXPECT_NE(e.Message().find(cas.NomType), std::u16string::npos) << cas.Nom;
-      }
+  for (int demande = 0; demande < 2; ++demande) {
+    try {
+      (void)gestionnaire.GetInvocateur(InfoTypeDe<TFonctionEntier>());
+      ADD_FAILURE() << "refus attendu, demande " << demande;
+    } catch (const EInvocateurMultiple& e) {
+      EXPECT_EQ(e.Message().rfind(u"Erreur interne", 0), 0u) << e.Message().size();
+      EXPECT_NE(e.Message().find(u"TFonctionEntier"), std::u16string::npos)
+          << "le message nomme le type";
     }
   }
 }

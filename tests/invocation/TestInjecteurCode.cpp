@@ -5,8 +5,6 @@
 // still use it.
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -15,17 +13,12 @@
 #include <string>
 
 #include "InterfacesSondes.h"
+#include "MemoireProjetee.h"
 #include "invocation/InjecteurCode.h"
 #include "invocation/SingletonInjecteurCode.h"
 
 namespace kv::test {
 namespace {
-
-bool Projete(const void* AAdresse) {
-  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  void* debut = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(AAdresse) / page * page);
-  return ::msync(debut, page, MS_ASYNC) == 0;
-}
 
 // The permissions of the mapping holding AAdresse ("r-xp"), from the kernel's list.
 std::string Permissions(const void* AAdresse) {

@@ -362,7 +362,7 @@ TEST(InfoServiceInvocableAuto, SansRtti) {
   for (const TypeCas& cas : table) {
     const TInfoTypeInterface interface {
       {TypeGenreType::gtInterface}, GuidLitteral("{3C1E7A52-8D44-4B0F-A1C2-5E6F7A8B9C20}"),
-          u"IFaite", &InfoTypeInterfaceDe<IInterface>(), std::span(&cas.Methode, 1)
+          u"IFaite", &InfoTypeInterfaceDe<IInterface>(), std::span(&cas.Methode, 1), nullptr
     };
     try {
       Nouveau<TInfoServiceInvocableAuto>(interface);

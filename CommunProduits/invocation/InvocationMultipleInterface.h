@@ -1,0 +1,45 @@
+#pragma once
+
+// The invocations of one call made through the generated interface of an
+// interface invoker: each subscriber receives the same method with the
+// arguments of the call's frame, re-invoked by the concentrator
+// (TReinvocation), with its own copy of each argument taken by value that the
+// frame holds by address.
+//
+// Errors: Appeler raises what the subscriber raises.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "invocation/ConcentrateurDInterface.h"
+#include "invocation/InvocationMultiple.h"
+#include "objets/Interface.h"
+#include "objets/Reference.h"
+
+namespace kv {
+
+using TypeListeAbonnesInterface = std::shared_ptr<const std::vector<TRef<IInterface>>>;
+
+class TInvocationMultipleInterface final : public TInvocationMultiple {
+ public:
+  // AAbonnes are the subscribers when the call was made; AReinvocation, the
+  // call's, outlives the item, since the call waits for its queue.
+  TInvocationMultipleInterface(TConcentrateurDInterface::TReinvocation& AReinvocation,
+                               TypeListeAbonnesInterface AAbonnes,
+                               TypePtrException APtrException) noexcept
+      : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
+        FReinvocation(AReinvocation),
+        FAbonnes(std::move(AAbonnes)) {}
+
+ protected:
+  void Appeler(std::int32_t AIndice) override {
+    FReinvocation.InvoquerSur((*FAbonnes)[static_cast<std::size_t>(AIndice)].Get());
+  }
+
+ private:
+  TConcentrateurDInterface::TReinvocation& FReinvocation;
+  TypeListeAbonnesInterface FAbonnes;
+};
+
+}  // namespace kv

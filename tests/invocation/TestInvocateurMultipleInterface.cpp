@@ -1,0 +1,543 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CompteAllocations.h"
+#include "MemoireProjetee.h"
+#include "OutilsInvocateurs.h"
+#include "TypesMethodes.h"
+#include "invocation/ConcentrateurDInterface.h"
+#include "invocation/GestionnaireInvocateursMultiples.h"
+#include "invocation/SingletonInjecteurCode.h"
+#include "objets/SingletonDictionnaireExtensions.h"
+#include "serialisation/I_AvecInfoServiceInvocable.h"
+
+namespace kv::test {
+
+class IEvenements : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C61}");
+  virtual void X(std::int32_t AValeur) = 0;
+  virtual void Y(std::int32_t AValeur) = 0;
+  virtual void Texte(std::u16string ATexte) = 0;
+  virtual void Fiche(TypeFiche AFiche) = 0;
+
+ protected:
+  ~IEvenements() = default;
+};
+KV_DECRIRE_INTERFACE(IEvenements, IInterface, KV_METHODE(X, AValeur), KV_METHODE(Y, AValeur),
+                     KV_METHODE(Texte, ATexte), KV_METHODE(Fiche, AFiche));
+
+// Another C++ declaration of the same interface (same GUID).
+class IEvenementsCopie : public IInterface {
+ public:
+  static constexpr TGUID IID = IEvenements::IID;
+  virtual void X(std::int32_t AValeur) = 0;
+
+ protected:
+  ~IEvenementsCopie() = default;
+};
+KV_DECRIRE_INTERFACE(IEvenementsCopie, IInterface, KV_METHODE(X, AValeur));
+
+// Two interfaces without a GUID.
+class ISansGuidUn : public IInterface {
+ public:
+  static constexpr TGUID IID{};
+  virtual void X(std::int32_t AValeur) = 0;
+
+ protected:
+  ~ISansGuidUn() = default;
+};
+KV_DECRIRE_INTERFACE(ISansGuidUn, IInterface, KV_METHODE(X, AValeur));
+class ISansGuidDeux : public IInterface {
+ public:
+  static constexpr TGUID IID{};
+  virtual void X(std::int32_t AValeur) = 0;
+
+ protected:
+  ~ISansGuidDeux() = default;
+};
+KV_DECRIRE_INTERFACE(ISansGuidDeux, IInterface, KV_METHODE(X, AValeur));
+
+// A method whose result comes back in XMM0: no concentrator implements it.
+class IAvecReel : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C63}");
+  virtual double Reel() = 0;
+
+ protected:
+  ~IAvecReel() = default;
+};
+KV_DECRIRE_INTERFACE(IAvecReel, IInterface, KV_METHODE(Reel));
+
+namespace {
+
+// Writes "<name>:<method><value>" for each call, then runs its action, if any;
+// keeps the texts it receives, taking them from its parameter.
+class TAbonne : public TObjetInterfacable, public IEvenements {
+  KV_INTERFACES(TObjetInterfacable, IEvenements)
+
+ public:
+  TAbonne(TypeJournal& AJournal, std::string ANom)
+      : TObjetInterfacable(true), FJournal(AJournal), FNom(std::move(ANom)) {}
+
+  std::function<void(char AMethode, std::int32_t AValeur)> Action;
+  std::vector<std::u16string> Textes;
+
+  void X(std::int32_t AValeur) override { Recevoir('X', AValeur); }
+  void Y(std::int32_t AValeur) override { Recevoir('Y', AValeur); }
+  void Texte(std::u16string ATexte) override { Textes.push_back(std::move(ATexte)); }
+  void Fiche(TypeFiche AFiche) override {
+    Textes.push_back(std::move(AFiche.Nom));
+    AFiche.Age = 0;
+  }
+
+  // The subscriber as the invoker takes it: a reference of the interface itself.
+  TRef<IInterface> CommeAbonne() { return TRef<IInterface>(static_cast<IEvenements*>(this)); }
+
+ private:
+  void Recevoir(char AMethode, std::int32_t AValeur) {
+    FJournal.push_back(FNom + ":" + AMethode + std::to_string(AValeur));
+    if (Action) Action(AMethode, AValeur);
+  }
+
+  TypeJournal& FJournal;
+  std::string FNom;
+};
+
+template <class I>
+TRef<I> GenereeDe(IInvocateurMultiple<TRef<IInterface>>& AInvocateur) {
+  return TRef<I>::Adopter(static_cast<I*>(AInvocateur.GetConcentrateur().Detacher()));
+}
+
+struct TEssai {
+  TRef<IInterface> Reference;
+  IInvocateurMultiple<TRef<IInterface>>* Invocateur;
+
+  explicit TEssai(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
+                  TPileInvocationsMultiples* APile = nullptr)
+      : Reference(
+            TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IEvenements>>(), AGestion, APile)),
+        Invocateur(CommeInvocateurMultiple<TRef<IInterface>>(Reference)) {}
+
+  TRef<IEvenements> Generee() const { return GenereeDe<IEvenements>(*Invocateur); }
+  bool Abonner(TAbonne& AAbonne, bool AEnTete = false) const {
+    return Invocateur->Abonner(AAbonne.CommeAbonne(), AEnTete);
+  }
+  bool Desabonner(TAbonne& AAbonne) const { return Invocateur->Desabonner(AAbonne.CommeAbonne()); }
+};
+
+// Subscribers made as the framework makes objects, held by the test.
+struct TAbonnes {
+  TypeJournal Journal;
+  std::vector<TRef<TAbonne>> Liste;
+
+  TAbonne& operator()(std::string ANom) {
+    Liste.push_back(Nouveau<TAbonne>(Journal, std::move(ANom)));
+    return *Liste.back();
+  }
+};
+
+TEST(InvocateurMultipleInterface, AppelleLesAbonnesDansLOrdreDeLaListe) {
+  TAbonnes abonnes;
+  TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C");
+  TEssai essai;
+  EXPECT_TRUE(essai.Abonner(a));
+  EXPECT_TRUE(essai.Abonner(b));
+  EXPECT_TRUE(essai.Abonner(c, true)) << "C en tête";
+  EXPECT_FALSE(essai.Abonner(a, true)) << "un abonné présent n'est pas ajouté une seconde fois";
+  EXPECT_EQ(essai.Invocateur->NombreAbonnes(), 3);
+
+  const TRef<IEvenements> generee = essai.Generee();
+  generee->X(1);
+  generee->Y(2);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"C:X1", "A:X1", "B:X1", "C:Y2", "A:Y2", "B:Y2"}))
+      << "C en tête, puis A et B ; chaque méthode atteint la même méthode des abonnés";
+
+  EXPECT_TRUE(essai.Desabonner(a));
+  EXPECT_FALSE(essai.Desabonner(a)) << "A n'est plus abonné";
+  abonnes.Journal.clear();
+  generee->X(3);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"C:X3", "B:X3"}));
+
+  essai.Invocateur->DesabonnerTout();
+  abonnes.Journal.clear();
+  generee->X(4);
+  EXPECT_TRUE(abonnes.Journal.empty()) << "plus personne après DesabonnerTout";
+  EXPECT_EQ(a.CompteurReferences(), 1) << "les abonnés retirés sont relâchés";
+}
+
+struct EEssai : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Policies: which subscribers run when B raises, and what reaches the code
+// that called the generated interface, through the entry's unwind information.
+TEST(InvocateurMultipleInterface, UneExceptionArreteOuNonLAppelSelonLaPolitique) {
+  struct Cas {
+    TypeGestionExceptionInvocationMultiple Gestion;
+    TypeJournal Attendu;
+    bool ExceptionAttendue;
+  };
+  for (const Cas& cas : {Cas{geiAbandonner, {"A:X1", "B:X1"}, true},
+                         Cas{geiPoursuivre, {"A:X1", "B:X1", "C:X1", "D:X1"}, false}}) {
+    TAbonnes abonnes;
+    TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C"), &d = abonnes("D");
+    std::exception_ptr levee;
+    b.Action = [&](char, std::int32_t) {
+      levee = std::make_exception_ptr(EEssai("B"));
+      std::rethrow_exception(levee);
+    };
+    c.Action = [](char, std::int32_t) { throw 42; };
+    TEssai essai(cas.Gestion);
+    for (TAbonne* abonne : {&a, &b, &c, &d}) essai.Abonner(*abonne);
+
+    bool recue = false;
+    try {
+      essai.Generee()->X(1);
+    } catch (const EEssai& e) {
+      recue = true;
+      const EEssai* originale = nullptr;
+      try {
+        std::rethrow_exception(levee);
+      } catch (const EEssai& o) {
+        originale = &o;
+      }
+      EXPECT_EQ(&e, originale) << "l'appelant reçoit l'objet même levé par B, pas une copie";
+    }
+    EXPECT_EQ(abonnes.Journal, cas.Attendu) << "politique " << static_cast<int>(cas.Gestion);
+    EXPECT_EQ(recue, cas.ExceptionAttendue) << "politique " << static_cast<int>(cas.Gestion);
+  }
+}
+
+// A subscriber of X that calls Y of the same generated interface: the rest of
+// X runs first, and its call of Y returns once everything has run.
+TEST(InvocateurMultipleInterface, UnAppelPendantUneDiffusionPasseDerriereCeuxQuiAttendent) {
+  TAbonnes abonnes;
+  TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C");
+  TEssai essai;
+  const TRef<IEvenements> generee = essai.Generee();
+  a.Action = [&](char AMethode, std::int32_t) {
+    if (AMethode != 'X') return;
+    generee->Y(2);
+    abonnes.Journal.push_back("A revient");
+  };
+  for (TAbonne* abonne : {&a, &b, &c}) essai.Abonner(*abonne);
+  generee->X(1);
+  EXPECT_EQ(abonnes.Journal,
+            (TypeJournal{"A:X1", "B:X1", "C:X1", "A:Y2", "B:Y2", "C:Y2", "A revient"}));
+
+  // The same across two invokers sharing one queue.
+  TPileInvocationsMultiples pile;
+  TEssai x(geiAbandonner, &pile), y(geiAbandonner, &pile);
+  TAbonnes autres;
+  TAbonne &xa = autres("XA"), &xb = autres("XB"), &ya = autres("YA");
+  const TRef<IEvenements> generee_y = y.Generee();
+  xa.Action = [&](char, std::int32_t) { generee_y->Y(5); };
+  x.Abonner(xa);
+  x.Abonner(xb);
+  y.Abonner(ya);
+  x.Generee()->X(4);
+  EXPECT_EQ(autres.Journal, (TypeJournal{"XA:X4", "XB:X4", "YA:Y5"}));
+  EXPECT_TRUE(pile.EstVide());
+}
+
+TEST(InvocateurMultipleInterface, LesSuspensionsSImbriquent) {
+  struct Cas {
+    int Suspensions;
+    int Reprises;
+    bool Transmis;
+  };
+  for (const Cas& cas :
+       {Cas{0, 0, true}, Cas{1, 0, false}, Cas{2, 1, false}, Cas{2, 2, true}, Cas{0, 1, false}}) {
+    TAbonnes abonnes;
+    TEssai essai;
+    essai.Abonner(abonnes("A"));
+    for (int i = 0; i < cas.Suspensions; ++i) essai.Invocateur->Suspendre();
+    for (int i = 0; i < cas.Reprises; ++i) essai.Invocateur->Reprendre();
+    essai.Generee()->X(1);
+    EXPECT_EQ(!abonnes.Journal.empty(), cas.Transmis)
+        << cas.Suspensions << " suspensions, " << cas.Reprises << " reprises";
+  }
+}
+
+TEST(InvocateurMultipleInterface, LesChangementsDAbonnesPendantUnAppelValentPourLeSuivant) {
+  TAbonnes abonnes;
+  TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C"), &nouveau = abonnes("N");
+  TEssai essai;
+  a.Action = [&](char, std::int32_t AValeur) {
+    if (AValeur != 1) return;
+    essai.Desabonner(a);
+    essai.Desabonner(c);
+    essai.Abonner(nouveau);
+  };
+  for (TAbonne* abonne : {&a, &b, &c}) essai.Abonner(*abonne);
+  // Only the list holds C now: the running call must keep it alive.
+  abonnes.Liste[2] = nullptr;
+  essai.Generee()->X(1);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X1", "B:X1", "C:X1"}))
+      << "la liste est lue avant le premier abonné";
+  abonnes.Journal.clear();
+  essai.Generee()->X(2);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"B:X2", "N:X2"}));
+}
+
+TEST(InvocateurMultipleInterface, ChaqueAbonneRecoitSaPropreCopieDesArgumentsParValeur) {
+  TAbonnes abonnes;
+  TAbonne &premier = abonnes("1"), &second = abonnes("2");
+  TEssai essai;
+  essai.Abonner(premier);
+  essai.Abonner(second);
+  const std::u16string texte = u"un texte assez long pour être alloué hors de l'objet";
+  essai.Generee()->Texte(texte);
+  EXPECT_EQ(premier.Textes, std::vector<std::u16string>{texte});
+  EXPECT_EQ(second.Textes, std::vector<std::u16string>{texte})
+      << "le second abonné voit le texte, bien que le premier ait pris le sien";
+
+  essai.Generee()->Fiche(TypeFiche{texte, 30});
+  EXPECT_EQ(second.Textes, (std::vector<std::u16string>{texte, texte}))
+      << "de même pour un record qui tient une chaîne";
+}
+
+// Every parameter kind through one multicast interface to two real
+// subscribers: the copies made for each leave var, out and shared values
+// where the caller expects them.
+TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbonne) {
+  class TSignatures : public TObjetInterfacable, public ISignatures {
+    KV_INTERFACES(TObjetInterfacable, ISignatures)
+
+   public:
+    TSignatures() : TObjetInterfacable(true) {}
+    int Appels = 0;
+    void Entier(std::int32_t) override {}
+    void Texte(std::u16string) override {}
+    void Fiche(TypeFiche) override {}
+    void Flottants(float, double, float, double) override {}
+    void TableauPuisReel(TTableauOuvert<const std::int32_t>, double, double) override {}
+    void ToutesFormes(std::int8_t AOctet, std::uint16_t AMot, bool ABooleen, char16_t ACaractere,
+                      TypeCouleur ACouleur, TypeLettres ALettres, const TypeTrois& ATroisConst,
+                      TypeTrois ATrois, TypeHuit AHuit, std::int64_t AGrand, std::u16string ATexte,
+                      const std::u16string& ATexteConst, std::int32_t& AVar,
+                      TSortie<std::u16string> ASortie, TTableauOuvert<const std::int32_t> AValeurs,
+                      TTableauDynamique<std::int32_t> ADynamique, TypeFiche AFiche,
+                      double AReel) override {
+      ++Appels;
+      EXPECT_EQ(AOctet, -3);
+      EXPECT_EQ(AMot, 65000);
+      EXPECT_TRUE(ABooleen);
+      EXPECT_EQ(ACaractere, u'é');
+      EXPECT_EQ(ACouleur, TypeCouleur::cVert);
+      EXPECT_TRUE(ALettres.Contient(TypeLettre::l23) && !ALettres.Contient(TypeLettre::l1));
+      EXPECT_EQ(ATroisConst.C, 3);
+      EXPECT_EQ(ATrois.A + ATrois.B + ATrois.C, 15);
+      EXPECT_EQ(AHuit.X, -9);
+      EXPECT_EQ(AHuit.Y, 0.5f);
+      EXPECT_EQ(AGrand, -(std::int64_t{1} << 40));
+      EXPECT_EQ(ATexte, u"valeur");
+      ATexte.clear();
+      EXPECT_EQ(ATexteConst, u"constant");
+      AVar += 10;
+      *ASortie += u"x";
+      EXPECT_EQ(AValeurs.Valeurs().size(), 3u);
+      EXPECT_EQ(ADynamique.Valeurs().size(), 2u);
+      EXPECT_EQ(AFiche, (TypeFiche{u"f", 3}));
+      AFiche.Nom.clear();
+      EXPECT_EQ(AReel, 2.5);
+    }
+  };
+  const TRef<TSignatures> un = Nouveau<TSignatures>(), deux = Nouveau<TSignatures>();
+  const TRef<IInterface> reference =
+      TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<ISignatures>>(), geiAbandonner);
+  auto* invocateur = CommeInvocateurMultiple<TRef<IInterface>>(reference);
+  invocateur->Abonner(TRef<IInterface>(static_cast<ISignatures*>(un.Get())), false);
+  invocateur->Abonner(TRef<IInterface>(static_cast<ISignatures*>(deux.Get())), false);
+
+  std::int32_t var = 1;
+  std::u16string sortie;
+  const std::array<std::int32_t, 3> valeurs{7, 8, 9};
+  TTableauDynamique<std::int32_t> dynamique(2);
+  TypeLettres lettres;
+  lettres.Inclure(TypeLettre::l23);
+  GenereeDe<ISignatures>(*invocateur)
+      ->ToutesFormes(-3, 65000, true, u'é', TypeCouleur::cVert, lettres, TypeTrois{1, 2, 3},
+                     TypeTrois{4, 5, 6}, TypeHuit{-9, 0.5f}, -(std::int64_t{1} << 40), u"valeur",
+                     u"constant", var, TSortie(sortie), TTableauOuvert<const std::int32_t>(valeurs),
+                     dynamique, TypeFiche{u"f", 3}, 2.5);
+  EXPECT_EQ(un->Appels + deux->Appels, 2) << "chaque abonné est appelé une fois";
+  EXPECT_EQ(var, 21) << "var : les deux abonnés écrivent dans la variable de l'appelant";
+  EXPECT_EQ(sortie, u"xx") << "sortie : de même";
+  EXPECT_EQ(dynamique.NombreReferences(), 1) << "les copies du tableau dynamique sont rendues";
+}
+
+// The caller holds the generated interface by a plain pointer; a subscriber
+// drops the invoker's last reference: the call ends normally (AddressSanitizer
+// checks that nothing freed is touched on the way back).
+TEST(InvocateurMultipleInterface, UnAbonneQuiRelacheLaDerniereReferenceNInterromptPasLAppel) {
+  TAbonnes abonnes;
+  TAbonne &a = abonnes("A"), &b = abonnes("B");
+  auto essai = std::make_unique<TEssai>();
+  essai->Abonner(a);
+  essai->Abonner(b);
+  IEvenements* generee = essai->Generee().Get();
+  a.Action = [&](char, std::int32_t) { essai.reset(); };
+  generee->X(1);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X1", "B:X1"}))
+      << "l'invocateur vit jusqu'à la fin de l'appel";
+  EXPECT_EQ(b.CompteurReferences(), 1) << "puis part, relâchant ses abonnés";
+}
+
+TEST(InvocateurMultipleInterface, LInterfaceGenereeRepondAQueryInterfaceEtFaitVivreLInvocateur) {
+  TAbonnes abonnes;
+  TRef<IEvenements> generee;
+  {
+    TEssai essai;
+    essai.Abonner(abonnes("A"));
+    generee = essai.Generee();
+  }
+  // Only the generated interface holds the invoker now.
+  generee->X(1);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X1"})) << "l'invocateur vit par son interface générée";
+
+  void* obtenue = nullptr;
+  ASSERT_EQ(generee->QueryInterface(IEvenements::IID, &obtenue), 0);
+  EXPECT_EQ(obtenue, generee.Get()) << "le GUID décrit donne l'interface générée elle-même";
+  generee->_Release();
+
+  IInterface* base = nullptr;
+  ASSERT_EQ(generee->QueryInterface(IInterface::IID, reinterpret_cast<void**>(&base)), 0);
+  EXPECT_NE(static_cast<void*>(base), static_cast<void*>(generee.Get()))
+      << "IInterface : celle du concentrateur";
+  base->_Release();
+
+  void* aucune = reinterpret_cast<void*>(1);
+  EXPECT_EQ(static_cast<std::uint32_t>(generee->QueryInterface(ISignatures::IID, &aucune)),
+            0x80004002u)
+      << "E_NOINTERFACE pour un GUID étranger";
+  EXPECT_EQ(aucune, nullptr);
+  generee = nullptr;
+  EXPECT_EQ(abonnes.Liste[0]->CompteurReferences(), 1)
+      << "l'invocateur libéré avec sa dernière référence relâche ses abonnés";
+}
+
+TEST(InvocateurMultipleInterface, LInvocateurPorteLaDescriptionDeSonInterface) {
+  TEssai essai;
+  const TRef<IAvecInfoServiceInvocable> avecInfo =
+      Interroger<IAvecInfoServiceInvocable>(essai.Reference);
+  ASSERT_TRUE(avecInfo);
+  EXPECT_TRUE(avecInfo->GetInfoServiceInvocable()->GetGuidService() == IEvenements::IID);
+  EXPECT_EQ(avecInfo->GetInfoServiceInvocable()->GetNombreMethodes(), 7);
+}
+
+TEST(InvocateurMultipleInterface, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
+  TAbonnes abonnes;
+  abonnes.Journal.reserve(64);
+  TEssai essai;
+  for (int i = 0; i < 10; ++i) essai.Abonner(abonnes("A"));
+  const TRef<IEvenements> generee = essai.Generee();
+  generee->X(1);  // the first call fills the thread's reserve of items
+  abonnes.Journal.clear();
+  const std::int64_t avant = NombreAllocations();
+  generee->X(2);
+  EXPECT_EQ(NombreAllocations() - avant, 0) << "les éléments de la file sont recyclés";
+  EXPECT_EQ(abonnes.Journal.size(), 10u);
+}
+
+// Refused with the concentrator's internal error naming the interface and
+// the method, at each request: the manager keeps nothing for it.
+TEST(GestionnaireInvocateursMultiples, UneInterfaceQuOnNePeutGenererEstRefuseeAChaqueDemande) {
+  TGestionnaireInvocateursMultiples gestionnaire(geiAbandonner);
+  for (int demande = 0; demande < 2; ++demande) {
+    try {
+      (void)gestionnaire.GetInvocateur(InfoTypeDe<TRef<IAvecReel>>());
+      ADD_FAILURE() << "refus attendu, demande " << demande;
+    } catch (const EInterfaceNonGenerable& e) {
+      EXPECT_EQ(e.Message().rfind(u"Erreur interne", 0), 0u) << "demande " << demande;
+      EXPECT_NE(e.Message().find(u"IAvecReel"), std::u16string::npos) << "nomme l'interface";
+      EXPECT_NE(e.Message().find(u"méthode Reel "), std::u16string::npos) << "nomme la méthode";
+    }
+  }
+}
+
+TEST(GestionnaireInvocateursMultiples, LesInterfacesDUnMemeGuidPartagentLeurInvocateur) {
+  TGestionnaireInvocateursMultiples gestionnaire(geiAbandonner);
+  const TRef<IInterface> evenements = gestionnaire.GetInvocateur(InfoTypeDe<TRef<IEvenements>>());
+  ASSERT_TRUE(evenements);
+  EXPECT_TRUE(evenements == gestionnaire.GetInvocateur(InfoTypeDe<TRef<IEvenements>>()))
+      << "la seconde demande rend le même invocateur";
+  EXPECT_TRUE(evenements == gestionnaire.GetInvocateur(InfoTypeDe<TRef<IEvenementsCopie>>()))
+      << "une autre déclaration du même GUID partage l'invocateur";
+  const TRef<IInterface> un = gestionnaire.GetInvocateur(InfoTypeDe<TRef<ISansGuidUn>>());
+  const TRef<IInterface> deux = gestionnaire.GetInvocateur(InfoTypeDe<TRef<ISansGuidDeux>>());
+  ASSERT_TRUE(un && deux);
+  EXPECT_FALSE(un == deux) << "sans GUID, un invocateur par type";
+  EXPECT_TRUE(un == gestionnaire.GetInvocateur(InfoTypeDe<TRef<ISansGuidUn>>()));
+
+  TAbonnes abonnes;
+  CommeInvocateurMultiple<TRef<IInterface>>(evenements)->Abonner(abonnes("A").CommeAbonne(), false);
+  GenereeDe<IEvenements>(*CommeInvocateurMultiple<TRef<IInterface>>(evenements))->X(7);
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X7"}));
+}
+
+// A service of the extension dictionary that holds an interface invoker's
+// generated interface and calls it once more as it goes, as a service left
+// registered after a failed finalisation does.
+class TServiceAvecInvocateur : public TObjetInterfacable {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C62}");
+
+  TServiceAvecInvocateur(TRef<IEvenements> AGeneree, bool& ATasFinaliseAvant)
+      : TObjetInterfacable(true),
+        FGeneree(std::move(AGeneree)),
+        FTasFinaliseAvant(ATasFinaliseAvant) {}
+
+ protected:
+  ~TServiceAvecInvocateur() override {
+    FTasFinaliseAvant = TSingletonInjecteurCode::Instance() == nullptr;
+    FGeneree->X(9);
+  }
+
+ private:
+  TRef<IEvenements> FGeneree;
+  bool& FTasFinaliseAvant;
+};
+
+// The early phase runs newest first: the code heap, made after the
+// dictionary, is finalised before it, while the dictionary still holds a
+// service whose invoker's stubs live in the heap. The heap stays until that
+// invoker is released, so its last call runs and its traps are written into
+// mapped memory; then the heap goes.
+TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui) {
+  TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  ASSERT_EQ(TSingletonInjecteurCode::Instance(), nullptr);
+  (void)TSingletonDictionnaireExtensions::GetDictionnaireExtensions();  // registered first
+
+  TAbonnes abonnes;
+  bool tasFinaliseAvant = false;
+  const void* cellule = nullptr;
+  {
+    TEssai essai;
+    essai.Abonner(abonnes("A"));
+    TRef<IEvenements> generee = essai.Generee();
+    cellule = generee.Get();  // the generated reference lies in the heap's block
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        TServiceAvecInvocateur::IID,
+        Construire<TServiceAvecInvocateur>(std::move(generee), tasFinaliseAvant)
+            ->InterfaceDeBase());
+  }
+  ASSERT_TRUE(Projete(cellule));
+
+  TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  EXPECT_TRUE(tasFinaliseAvant) << "le tas est finalisé avant le dictionnaire qui tient le service";
+  EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X9"}))
+      << "le dernier appel du service passe par le code gardé du tas finalisé";
+  EXPECT_FALSE(Projete(cellule)) << "le tas gardé part avec son dernier tableau";
+}
+
+}  // namespace
+}  // namespace kv::test

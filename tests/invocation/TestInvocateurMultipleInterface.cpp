@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CompteAllocations.h"
+#include "outils/SurveillanceAllocations.h"
 #include "MemoireProjetee.h"
 #include "OutilsInvocateurs.h"
 #include "TypesMethodes.h"
@@ -442,9 +442,9 @@ TEST(InvocateurMultipleInterface, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
   const TRef<IEvenements> generee = essai.Generee();
   generee->X(1);  // the first call fills the thread's reserve of items
   abonnes.Journal.clear();
-  const std::int64_t avant = NombreAllocations();
+  const std::int64_t avant = TSurveillanceAllocations::Allocations();
   generee->X(2);
-  EXPECT_EQ(NombreAllocations() - avant, 0) << "les éléments de la file sont recyclés";
+  EXPECT_EQ(TSurveillanceAllocations::Allocations() - avant, 0) << "les éléments de la file sont recyclés";
   EXPECT_EQ(abonnes.Journal.size(), 10u);
 }
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CompteAllocations.h"
+#include "outils/SurveillanceAllocations.h"
 #include "OutilsInvocateurs.h"
 #include "TypesMethodes.h"
 #include "invocation/PointeurMethode.h"
@@ -310,9 +310,9 @@ TEST(InvocateurMultiplePtrMethode, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
   }
   essai.Concentrateur()(1);  // the first call fills the thread's reserve of items
   journal.clear();
-  const std::int64_t avant = NombreAllocations();
+  const std::int64_t avant = TSurveillanceAllocations::Allocations();
   essai.Concentrateur()(2);
-  EXPECT_EQ(NombreAllocations() - avant, 0) << "les éléments de la file sont recyclés";
+  EXPECT_EQ(TSurveillanceAllocations::Allocations() - avant, 0) << "les éléments de la file sont recyclés";
   EXPECT_EQ(journal.size(), 10u);
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<std::size_t> GPlusGrande{0};
 std::atomic<std::int64_t> GBlocsVivants{0};
+std::atomic<std::int64_t> GAllocations{0};
 // Allocations left before the planned failure; 0: none planned.
 std::atomic<std::size_t> GAvantEchec{0};
 std::atomic<bool> GEchecSurvenu{false};
@@ -38,7 +39,10 @@ void* Allouer(std::size_t ATaille, std::size_t AAlignement) noexcept {
       ((ATaille == 0 ? 1 : ATaille) + AAlignement - 1) / AAlignement * AAlignement;
   void* bloc = AAlignement <= alignof(std::max_align_t) ? std::malloc(taille)
                                                         : std::aligned_alloc(AAlignement, taille);
-  if (bloc) ++GBlocsVivants;
+  if (bloc) {
+    ++GBlocsVivants;
+    ++GAllocations;
+  }
   return bloc;
 }
 
@@ -77,6 +81,8 @@ TSurveillanceAllocations::~TSurveillanceAllocations() { FaireEchouer(0); }
 std::size_t TSurveillanceAllocations::PlusGrande() const noexcept { return GPlusGrande; }
 
 std::int64_t TSurveillanceAllocations::BlocsVivants() noexcept { return GBlocsVivants; }
+
+std::int64_t TSurveillanceAllocations::Allocations() noexcept { return GAllocations; }
 
 void TSurveillanceAllocations::FaireEchouer(std::size_t ANieme) noexcept {
   GEchecSurvenu = false;

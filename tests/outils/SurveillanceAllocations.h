@@ -3,9 +3,10 @@
 // The one watcher of a test program's allocations: it replaces the global
 // operator new and delete of the programs that link it (kv_tests_allocations),
 // to tell the largest request (a reader that trusts a count it has not checked
-// asks for a huge block), to count the blocks alive (a leak), and to make the
-// Nth allocation from now fail (std::bad_alloc, or null for the no-throw
-// forms), so that a test can rerun a body failing each of its allocations in
+// asks for a huge block), to count the blocks alive (a leak) and the blocks
+// given at all (a path meant to allocate nothing), and to make the Nth
+// allocation from now fail (std::bad_alloc, or null for the no-throw forms),
+// so that a test can rerun a body failing each of its allocations in
 // turn. One thread: the counters are shared by the whole process.
 //
 // Errors: nothing here raises but the planned std::bad_alloc;
@@ -31,6 +32,9 @@ class TSurveillanceAllocations {
 
   // Blocks given by operator new and not yet given back, in the whole program.
   static std::int64_t BlocsVivants() noexcept;
+  // Blocks given by operator new since the program started (a steady state
+  // that allocates and frees again shows here, not in BlocsVivants).
+  static std::int64_t Allocations() noexcept;
   // Makes the ANieme allocation from now fail (1: the next one); 0: none.
   static void FaireEchouer(std::size_t ANieme) noexcept;
   // Whether the failure planned last has happened.

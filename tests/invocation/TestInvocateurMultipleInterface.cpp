@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "outils/SurveillanceAllocations.h"
-#include "MemoireProjetee.h"
 #include "OutilsInvocateurs.h"
 #include "TypesMethodes.h"
 #include "invocation/ConcentrateurDInterface.h"
 #include "invocation/GestionnaireInvocateursMultiples.h"
 #include "invocation/SingletonInjecteurCode.h"
 #include "objets/SingletonDictionnaireExtensions.h"
+#include "outils/ProjectionsMemoire.h"
+#include "outils/SurveillanceAllocations.h"
 #include "serialisation/I_AvecInfoServiceInvocable.h"
 
 namespace kv::test {
@@ -530,13 +530,13 @@ TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui)
         Construire<TServiceAvecInvocateur>(std::move(generee), tasFinaliseAvant)
             ->InterfaceDeBase());
   }
-  ASSERT_TRUE(Projete(cellule));
+  ASSERT_TRUE(tests::Projete(cellule));
 
   TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
   EXPECT_TRUE(tasFinaliseAvant) << "le tas est finalisé avant le dictionnaire qui tient le service";
   EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X9"}))
       << "le dernier appel du service passe par le code gardé du tas finalisé";
-  EXPECT_FALSE(Projete(cellule)) << "le tas gardé part avec son dernier tableau";
+  EXPECT_FALSE(tests::Projete(cellule)) << "le tas gardé part avec son dernier tableau";
 }
 
 }  // namespace

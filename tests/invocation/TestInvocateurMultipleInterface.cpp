@@ -432,7 +432,9 @@ TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui)
   EXPECT_FALSE(tests::Projete(cellule)) << "le tas gardé part avec son dernier tableau";
 }
 
-// The side the shared suite sees: subscribers of IEvenements, called through X.
+// The side the shared suite sees: subscribers of IEvenements, called through
+// X of the generated interface, so that what a subscriber raises reaches the
+// caller through the entry's unwind information.
 class TCoteInterface {
  public:
   explicit TCoteInterface(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner)

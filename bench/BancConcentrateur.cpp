@@ -6,11 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
 
+#include "RapportTemps.h"
 #include "invocation/ConcentrateurDInterface.h"
 #include "objets/DescriptionInterface.h"
 #include "serialisation/InfoServiceInvocableAuto.h"
@@ -72,41 +69,20 @@ BENCHMARK(BM_AppelGenere);
 
 namespace {
 
-// Keeps the time per iteration of each benchmark to print their ratio.
-class TRapportAvecRapport : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& ARuns) override {
-    ConsoleReporter::ReportRuns(ARuns);
-    for (const Run& run : ARuns) {
-      if (run.error_occurred) continue;
-      FTemps[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
+void ImprimerRapport(const TRapportTemps& ARapport) {
+  const TypeTemps* genere = ARapport.Temps("BM_AppelGenere");
+  const TypeTemps* direct = ARapport.Temps("BM_AppelDirect");
+  if (genere && direct && direct->Reel > 0 && direct->Processeur > 0) {
+    std::printf(
+        "Rapport appel généré / appel direct : %.2f en temps réel, %.2f en temps processeur "
+        "(objectif : au plus 3)\n",
+        genere->Reel / direct->Reel, genere->Processeur / direct->Processeur);
   }
-  // Real and processor time per iteration, by benchmark.
-  const std::map<std::string, std::pair<double, double>>& Temps() const { return FTemps; }
-
- private:
-  std::map<std::string, std::pair<double, double>> FTemps;
-};
+}
 
 }  // namespace
 }  // namespace kv::banc
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  kv::banc::TRapportAvecRapport rapport;
-  benchmark::RunSpecifiedBenchmarks(&rapport);
-  const auto& temps = rapport.Temps();
-  const auto genere = temps.find("BM_AppelGenere");
-  const auto direct = temps.find("BM_AppelDirect");
-  if (genere != temps.end() && direct != temps.end() && direct->second.first > 0 &&
-      direct->second.second > 0) {
-    std::printf(
-        "Rapport appel généré / appel direct : %.2f en temps réel, %.2f en temps processeur "
-        "(objectif : au plus 3)\n",
-        genere->second.first / direct->second.first, genere->second.second / direct->second.second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return kv::banc::ExecuterPuisImprimer(argc, argv, kv::banc::ImprimerRapport);
 }

@@ -14,11 +14,11 @@
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "RapportTemps.h"
 #include "invocation/I_InvocateurMultiple.h"
 #include "invocation/InvocateurMultiple.h"
 #include "objets/DescriptionInterface.h"
@@ -195,36 +195,18 @@ BENCHMARK(BM_Sigc)->Arg(1)->Arg(10);
 BENCHMARK(BM_Signals2)->Arg(1)->Arg(10);
 BENCHMARK(BM_FermetureFfi)->Arg(1)->Arg(10);
 
-class TRapportAvecRapports : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& ARuns) override {
-    ConsoleReporter::ReportRuns(ARuns);
-    for (const Run& run : ARuns) {
-      if (!run.error_occurred) FTemps[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-  }
-  // Nanoseconds for ANom with 1 and 10 subscribers; false when either is missing.
-  bool Temps(const std::string& ANom, double& AUn, double& ADix) const {
-    const auto un = FTemps.find(ANom + "/1");
-    const auto dix = FTemps.find(ANom + "/10");
-    if (un == FTemps.end() || dix == FTemps.end()) return false;
-    AUn = un->second;
-    ADix = dix->second;
-    return true;
-  }
+// Processor nanoseconds of ANom with 1 and 10 subscribers; false when either is missing.
+bool Temps(const banc::TRapportTemps& ARapport, const std::string& ANom, double& AUn,
+           double& ADix) {
+  const banc::TypeTemps* un = ARapport.Temps(ANom + "/1");
+  const banc::TypeTemps* dix = ARapport.Temps(ANom + "/10");
+  if (!un || !dix) return false;
+  AUn = un->Processeur;
+  ADix = dix->Processeur;
+  return true;
+}
 
- private:
-  std::map<std::string, double> FTemps;
-};
-
-}  // namespace
-}  // namespace kv
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  kv::TRapportAvecRapports rapport;
-  benchmark::RunSpecifiedBenchmarks(&rapport);
+void ImprimerRapports(const banc::TRapportTemps& ARapport) {
   struct Invocateur {
     const char* Nom;
     const char* Direct;  // the same calls made directly
@@ -232,19 +214,24 @@ int main(int argc, char** argv) {
   for (const Invocateur& inv : {Invocateur{"BM_Invocateur", "BM_Direct"},
                                 Invocateur{"BM_InvocateurInterface", "BM_DirectInterface"}}) {
     double invocateurUn = 0, invocateurDix = 0;
-    if (!rapport.Temps(inv.Nom, invocateurUn, invocateurDix)) continue;
+    if (!Temps(ARapport, inv.Nom, invocateurUn, invocateurDix)) continue;
     const double parAbonne = (invocateurDix - invocateurUn) / 9;
     std::printf("%s : %.1f ns par appel à 1 abonné, %.2f ns par abonné\n", inv.Nom, invocateurUn,
                 parAbonne);
     for (const char* pair : {inv.Direct, "BM_Sigc", "BM_Signals2", "BM_FermetureFfi"}) {
       double un = 0, dix = 0;
-      if (!rapport.Temps(pair, un, dix)) continue;
+      if (!Temps(ARapport, pair, un, dix)) continue;
       std::printf(
           "  %-18s 1 abonné : %6.1f ns (invocateur / lui %.2f) ; par abonné : %6.2f ns "
           "(invocateur / lui %.2f)\n",
           pair, un, invocateurUn / un, (dix - un) / 9, parAbonne / ((dix - un) / 9));
     }
   }
-  benchmark::Shutdown();
-  return 0;
+}
+
+}  // namespace
+}  // namespace kv
+
+int main(int argc, char** argv) {
+  return kv::banc::ExecuterPuisImprimer(argc, argv, kv::ImprimerRapports);
 }

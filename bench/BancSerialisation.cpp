@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "RapportTemps.h"
 #include "objets/DescriptionType.h"
 #include "objets/Guid.h"
 #include "objets/TableauDynamique.h"
@@ -169,35 +169,17 @@ void BM_Memcpy(benchmark::State& AEtat) {
 BENCHMARK(BM_Serialiseur);
 BENCHMARK(BM_Memcpy);
 
-// Keeps the time per iteration of each benchmark to print their ratio.
-class TRapportAvecRapport : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& ARuns) override {
-    ConsoleReporter::ReportRuns(ARuns);
-    for (const Run& run : ARuns) {
-      if (!run.error_occurred) FTemps[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
+void ImprimerRapport(const banc::TRapportTemps& ARapport) {
+  const banc::TypeTemps* serialiseur = ARapport.Temps("BM_Serialiseur");
+  const banc::TypeTemps* memcpy = ARapport.Temps("BM_Memcpy");
+  if (serialiseur && memcpy && memcpy->Reel > 0) {
+    std::printf("Rapport sérialiseur / memcpy : %.1f\n", serialiseur->Reel / memcpy->Reel);
   }
-  const std::map<std::string, double>& Temps() const { return FTemps; }
-
- private:
-  std::map<std::string, double> FTemps;
-};
+}
 
 }  // namespace
 }  // namespace kv
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  kv::TRapportAvecRapport rapport;
-  benchmark::RunSpecifiedBenchmarks(&rapport);
-  const auto& temps = rapport.Temps();
-  const auto serialiseur = temps.find("BM_Serialiseur");
-  const auto memcpy = temps.find("BM_Memcpy");
-  if (serialiseur != temps.end() && memcpy != temps.end() && memcpy->second > 0) {
-    std::printf("Rapport sérialiseur / memcpy : %.1f\n", serialiseur->second / memcpy->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return kv::banc::ExecuterPuisImprimer(argc, argv, kv::ImprimerRapport);
 }

@@ -7,39 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "InterfacesSondes.h"
-#include "MemoireProjetee.h"
 #include "invocation/InjecteurCode.h"
 #include "invocation/SingletonInjecteurCode.h"
+#include "outils/ProjectionsMemoire.h"
 
 namespace kv::test {
 namespace {
 
-// The permissions of the mapping holding AAdresse ("r-xp"), from the kernel's list.
-std::string Permissions(const void* AAdresse) {
-  std::ifstream maps("/proc/self/maps");
-  const auto adresse = reinterpret_cast<std::uintptr_t>(AAdresse);
-  for (std::string ligne; std::getline(maps, ligne);) {
-    std::istringstream flux(ligne);
-    std::uintptr_t debut = 0, fin = 0;
-    char tiret = 0;
-    std::string permissions;
-    flux >> std::hex >> debut >> tiret >> fin >> permissions;
-    if (adresse >= debut && adresse < fin) return permissions;
-  }
-  return "(absent)";
-}
+using tests::PermissionsProjection;
+using tests::Projete;
 
 // A released block is no longer executable. Its addresses may already hold
 // another mapping (the sanitizers' allocator maps memory too), so "unmapped"
 // alone cannot be asked.
 bool CodeRetire(const void* AAdresse) {
-  return Permissions(AAdresse).find('x') == std::string::npos;
+  return PermissionsProjection(AAdresse).find('x') == std::string::npos;
 }
 
 struct TInjecteurHorloge : ::testing::Test {
@@ -116,10 +102,10 @@ TEST_F(TInjecteurHorloge, UnTableauParqueResteJusquaTPlusDixMinutesEtPartApres) 
 TEST(InjecteurCode, LesPagesSontEnLectureExecutionHorsDesEcritures) {
   TInjecteurCode injecteur;
   const TypeTableauPtrCodesInjectes tableau = injecteur.AllouerMemoire(2);
-  EXPECT_EQ(Permissions(tableau.Bloc()), "r-xp") << "a new block is read-execute";
+  EXPECT_EQ(PermissionsProjection(tableau.Bloc()), "r-xp") << "a new block is read-execute";
   const std::uint8_t code[TailleSlotCode] = {0xC3};
   tableau.EcrireSlot(1, code);
-  EXPECT_EQ(Permissions(tableau.Bloc()), "r-xp") << "a write switches the pages back";
+  EXPECT_EQ(PermissionsProjection(tableau.Bloc()), "r-xp") << "a write switches the pages back";
   EXPECT_EQ(*static_cast<const std::uint8_t*>(tableau[1]), 0xC3) << "and the bytes are there";
   EXPECT_EQ(tableau[0], tableau.Bloc()) << "element 0 is the start of the block";
 }

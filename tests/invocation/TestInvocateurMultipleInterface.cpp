@@ -1,21 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "outils/SurveillanceAllocations.h"
-#include "MemoireProjetee.h"
 #include "OutilsInvocateurs.h"
+#include "SemantiqueInvocateurMultiple.h"
 #include "TypesMethodes.h"
 #include "invocation/ConcentrateurDInterface.h"
 #include "invocation/GestionnaireInvocateursMultiples.h"
 #include "invocation/SingletonInjecteurCode.h"
 #include "objets/SingletonDictionnaireExtensions.h"
+#include "outils/ProjectionsMemoire.h"
 #include "serialisation/I_AvecInfoServiceInvocable.h"
 
 namespace kv::test {
@@ -87,7 +86,7 @@ class TAbonne : public TObjetInterfacable, public IEvenements {
   TAbonne(TypeJournal& AJournal, std::string ANom)
       : TObjetInterfacable(true), FJournal(AJournal), FNom(std::move(ANom)) {}
 
-  std::function<void(char AMethode, std::int32_t AValeur)> Action;
+  std::function<void(std::int32_t AValeur)> Action;
   std::vector<std::u16string> Textes;
 
   void X(std::int32_t AValeur) override { Recevoir('X', AValeur); }
@@ -104,7 +103,7 @@ class TAbonne : public TObjetInterfacable, public IEvenements {
  private:
   void Recevoir(char AMethode, std::int32_t AValeur) {
     FJournal.push_back(FNom + ":" + AMethode + std::to_string(AValeur));
-    if (Action) Action(AMethode, AValeur);
+    if (Action) Action(AValeur);
   }
 
   TypeJournal& FJournal;
@@ -173,49 +172,6 @@ TEST(InvocateurMultipleInterface, AppelleLesAbonnesDansLOrdreDeLaListe) {
   EXPECT_EQ(a.CompteurReferences(), 1) << "les abonnés retirés sont relâchés";
 }
 
-struct EEssai : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Policies: which subscribers run when B raises, and what reaches the code
-// that called the generated interface, through the entry's unwind information.
-TEST(InvocateurMultipleInterface, UneExceptionArreteOuNonLAppelSelonLaPolitique) {
-  struct Cas {
-    TypeGestionExceptionInvocationMultiple Gestion;
-    TypeJournal Attendu;
-    bool ExceptionAttendue;
-  };
-  for (const Cas& cas : {Cas{geiAbandonner, {"A:X1", "B:X1"}, true},
-                         Cas{geiPoursuivre, {"A:X1", "B:X1", "C:X1", "D:X1"}, false}}) {
-    TAbonnes abonnes;
-    TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C"), &d = abonnes("D");
-    std::exception_ptr levee;
-    b.Action = [&](char, std::int32_t) {
-      levee = std::make_exception_ptr(EEssai("B"));
-      std::rethrow_exception(levee);
-    };
-    c.Action = [](char, std::int32_t) { throw 42; };
-    TEssai essai(cas.Gestion);
-    for (TAbonne* abonne : {&a, &b, &c, &d}) essai.Abonner(*abonne);
-
-    bool recue = false;
-    try {
-      essai.Generee()->X(1);
-    } catch (const EEssai& e) {
-      recue = true;
-      const EEssai* originale = nullptr;
-      try {
-        std::rethrow_exception(levee);
-      } catch (const EEssai& o) {
-        originale = &o;
-      }
-      EXPECT_EQ(&e, originale) << "l'appelant reçoit l'objet même levé par B, pas une copie";
-    }
-    EXPECT_EQ(abonnes.Journal, cas.Attendu) << "politique " << static_cast<int>(cas.Gestion);
-    EXPECT_EQ(recue, cas.ExceptionAttendue) << "politique " << static_cast<int>(cas.Gestion);
-  }
-}
-
 // A subscriber of X that calls Y of the same generated interface: the rest of
 // X runs first, and its call of Y returns once everything has run.
 TEST(InvocateurMultipleInterface, UnAppelPendantUneDiffusionPasseDerriereCeuxQuiAttendent) {
@@ -223,8 +179,8 @@ TEST(InvocateurMultipleInterface, UnAppelPendantUneDiffusionPasseDerriereCeuxQui
   TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C");
   TEssai essai;
   const TRef<IEvenements> generee = essai.Generee();
-  a.Action = [&](char AMethode, std::int32_t) {
-    if (AMethode != 'X') return;
+  a.Action = [&](std::int32_t AValeur) {
+    if (AValeur != 1) return;  // its own call of Y
     generee->Y(2);
     abonnes.Journal.push_back("A revient");
   };
@@ -239,7 +195,7 @@ TEST(InvocateurMultipleInterface, UnAppelPendantUneDiffusionPasseDerriereCeuxQui
   TAbonnes autres;
   TAbonne &xa = autres("XA"), &xb = autres("XB"), &ya = autres("YA");
   const TRef<IEvenements> generee_y = y.Generee();
-  xa.Action = [&](char, std::int32_t) { generee_y->Y(5); };
+  xa.Action = [&](std::int32_t) { generee_y->Y(5); };
   x.Abonner(xa);
   x.Abonner(xb);
   y.Abonner(ya);
@@ -248,30 +204,11 @@ TEST(InvocateurMultipleInterface, UnAppelPendantUneDiffusionPasseDerriereCeuxQui
   EXPECT_TRUE(pile.EstVide());
 }
 
-TEST(InvocateurMultipleInterface, LesSuspensionsSImbriquent) {
-  struct Cas {
-    int Suspensions;
-    int Reprises;
-    bool Transmis;
-  };
-  for (const Cas& cas :
-       {Cas{0, 0, true}, Cas{1, 0, false}, Cas{2, 1, false}, Cas{2, 2, true}, Cas{0, 1, false}}) {
-    TAbonnes abonnes;
-    TEssai essai;
-    essai.Abonner(abonnes("A"));
-    for (int i = 0; i < cas.Suspensions; ++i) essai.Invocateur->Suspendre();
-    for (int i = 0; i < cas.Reprises; ++i) essai.Invocateur->Reprendre();
-    essai.Generee()->X(1);
-    EXPECT_EQ(!abonnes.Journal.empty(), cas.Transmis)
-        << cas.Suspensions << " suspensions, " << cas.Reprises << " reprises";
-  }
-}
-
 TEST(InvocateurMultipleInterface, LesChangementsDAbonnesPendantUnAppelValentPourLeSuivant) {
   TAbonnes abonnes;
   TAbonne &a = abonnes("A"), &b = abonnes("B"), &c = abonnes("C"), &nouveau = abonnes("N");
   TEssai essai;
-  a.Action = [&](char, std::int32_t AValeur) {
+  a.Action = [&](std::int32_t AValeur) {
     if (AValeur != 1) return;
     essai.Desabonner(a);
     essai.Desabonner(c);
@@ -314,7 +251,7 @@ TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbon
 
    public:
     TSignatures() : TObjetInterfacable(true) {}
-    int Appels = 0;
+    TRecepteurToutesFormes Recepteur;
     void Entier(std::int32_t) override {}
     void Texte(std::u16string) override {}
     void Fiche(TypeFiche) override {}
@@ -327,28 +264,9 @@ TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbon
                       TSortie<std::u16string> ASortie, TTableauOuvert<const std::int32_t> AValeurs,
                       TTableauDynamique<std::int32_t> ADynamique, TypeFiche AFiche,
                       double AReel) override {
-      ++Appels;
-      EXPECT_EQ(AOctet, -3);
-      EXPECT_EQ(AMot, 65000);
-      EXPECT_TRUE(ABooleen);
-      EXPECT_EQ(ACaractere, u'é');
-      EXPECT_EQ(ACouleur, TypeCouleur::cVert);
-      EXPECT_TRUE(ALettres.Contient(TypeLettre::l23) && !ALettres.Contient(TypeLettre::l1));
-      EXPECT_EQ(ATroisConst.C, 3);
-      EXPECT_EQ(ATrois.A + ATrois.B + ATrois.C, 15);
-      EXPECT_EQ(AHuit.X, -9);
-      EXPECT_EQ(AHuit.Y, 0.5f);
-      EXPECT_EQ(AGrand, -(std::int64_t{1} << 40));
-      EXPECT_EQ(ATexte, u"valeur");
-      ATexte.clear();
-      EXPECT_EQ(ATexteConst, u"constant");
-      AVar += 10;
-      *ASortie += u"x";
-      EXPECT_EQ(AValeurs.Valeurs().size(), 3u);
-      EXPECT_EQ(ADynamique.Valeurs().size(), 2u);
-      EXPECT_EQ(AFiche, (TypeFiche{u"f", 3}));
-      AFiche.Nom.clear();
-      EXPECT_EQ(AReel, 2.5);
+      Recepteur.Recevoir(AOctet, AMot, ABooleen, ACaractere, ACouleur, ALettres, ATroisConst,
+                         ATrois, AHuit, AGrand, std::move(ATexte), ATexteConst, AVar, ASortie,
+                         AValeurs, std::move(ADynamique), std::move(AFiche), AReel);
     }
   };
   const TRef<TSignatures> un = Nouveau<TSignatures>(), deux = Nouveau<TSignatures>();
@@ -358,21 +276,10 @@ TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbon
   invocateur->Abonner(TRef<IInterface>(static_cast<ISignatures*>(un.Get())), false);
   invocateur->Abonner(TRef<IInterface>(static_cast<ISignatures*>(deux.Get())), false);
 
-  std::int32_t var = 1;
-  std::u16string sortie;
-  const std::array<std::int32_t, 3> valeurs{7, 8, 9};
-  TTableauDynamique<std::int32_t> dynamique(2);
-  TypeLettres lettres;
-  lettres.Inclure(TypeLettre::l23);
-  GenereeDe<ISignatures>(*invocateur)
-      ->ToutesFormes(-3, 65000, true, u'é', TypeCouleur::cVert, lettres, TypeTrois{1, 2, 3},
-                     TypeTrois{4, 5, 6}, TypeHuit{-9, 0.5f}, -(std::int64_t{1} << 40), u"valeur",
-                     u"constant", var, TSortie(sortie), TTableauOuvert<const std::int32_t>(valeurs),
-                     dynamique, TypeFiche{u"f", 3}, 2.5);
-  EXPECT_EQ(un->Appels + deux->Appels, 2) << "chaque abonné est appelé une fois";
-  EXPECT_EQ(var, 21) << "var : les deux abonnés écrivent dans la variable de l'appelant";
-  EXPECT_EQ(sortie, u"xx") << "sortie : de même";
-  EXPECT_EQ(dynamique.NombreReferences(), 1) << "les copies du tableau dynamique sont rendues";
+  const TRef<ISignatures> generee = GenereeDe<ISignatures>(*invocateur);
+  DiffuserToutesFormes(un->Recepteur, deux->Recepteur, [&](auto&&... AArguments) {
+    generee->ToutesFormes(std::forward<decltype(AArguments)>(AArguments)...);
+  });
 }
 
 // The caller holds the generated interface by a plain pointer; a subscriber
@@ -385,7 +292,7 @@ TEST(InvocateurMultipleInterface, UnAbonneQuiRelacheLaDerniereReferenceNInterrom
   essai->Abonner(a);
   essai->Abonner(b);
   IEvenements* generee = essai->Generee().Get();
-  a.Action = [&](char, std::int32_t) { essai.reset(); };
+  a.Action = [&](std::int32_t) { essai.reset(); };
   generee->X(1);
   EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X1", "B:X1"}))
       << "l'invocateur vit jusqu'à la fin de l'appel";
@@ -432,20 +339,6 @@ TEST(InvocateurMultipleInterface, LInvocateurPorteLaDescriptionDeSonInterface) {
   ASSERT_TRUE(avecInfo);
   EXPECT_TRUE(avecInfo->GetInfoServiceInvocable()->GetGuidService() == IEvenements::IID);
   EXPECT_EQ(avecInfo->GetInfoServiceInvocable()->GetNombreMethodes(), 7);
-}
-
-TEST(InvocateurMultipleInterface, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
-  TAbonnes abonnes;
-  abonnes.Journal.reserve(64);
-  TEssai essai;
-  for (int i = 0; i < 10; ++i) essai.Abonner(abonnes("A"));
-  const TRef<IEvenements> generee = essai.Generee();
-  generee->X(1);  // the first call fills the thread's reserve of items
-  abonnes.Journal.clear();
-  const std::int64_t avant = TSurveillanceAllocations::Allocations();
-  generee->X(2);
-  EXPECT_EQ(TSurveillanceAllocations::Allocations() - avant, 0) << "les éléments de la file sont recyclés";
-  EXPECT_EQ(abonnes.Journal.size(), 10u);
 }
 
 // Refused with the concentrator's internal error naming the interface and
@@ -530,14 +423,43 @@ TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui)
         Construire<TServiceAvecInvocateur>(std::move(generee), tasFinaliseAvant)
             ->InterfaceDeBase());
   }
-  ASSERT_TRUE(Projete(cellule));
+  ASSERT_TRUE(tests::Projete(cellule));
 
   TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
   EXPECT_TRUE(tasFinaliseAvant) << "le tas est finalisé avant le dictionnaire qui tient le service";
   EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X9"}))
       << "le dernier appel du service passe par le code gardé du tas finalisé";
-  EXPECT_FALSE(Projete(cellule)) << "le tas gardé part avec son dernier tableau";
+  EXPECT_FALSE(tests::Projete(cellule)) << "le tas gardé part avec son dernier tableau";
 }
 
+// The side the shared suite sees: subscribers of IEvenements, called through
+// X of the generated interface, so that what a subscriber raises reaches the
+// caller through the entry's unwind information.
+class TCoteInterface {
+ public:
+  explicit TCoteInterface(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner)
+      : FEssai(AGestion), FGeneree(FEssai.Generee()) {}
+
+  TAbonne& Abonne(std::string ANom) {
+    TAbonne& abonne = FAbonnes(std::move(ANom));
+    FEssai.Abonner(abonne);
+    return abonne;
+  }
+  void Appeler(std::int32_t AValeur) const { FGeneree->X(AValeur); }
+  TypeJournal& Journal() { return FAbonnes.Journal; }
+  static std::string Entree(const std::string& ANom, std::int32_t AValeur) {
+    return ANom + ":X" + std::to_string(AValeur);
+  }
+  IInvocateurMultiple<TRef<IInterface>>* Invocateur() const { return FEssai.Invocateur; }
+
+ private:
+  TAbonnes FAbonnes;
+  TEssai FEssai;
+  TRef<IEvenements> FGeneree;
+};
+
 }  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Interface, SemantiqueInvocateurMultiple, TCoteInterface);
+
 }  // namespace kv::test

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <exception>
-#include <stdexcept>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "outils/SurveillanceAllocations.h"
 #include "OutilsInvocateurs.h"
+#include "SemantiqueInvocateurMultiple.h"
 #include "TypesMethodes.h"
 #include "invocation/PointeurMethode.h"
 
@@ -42,49 +43,6 @@ TEST(InvocateurMultiplePtrMethode, AppelleLesAbonnesDansLOrdreDeLaListe) {
       << "une méthode vide ne peut pas être appelée : elle n'est pas abonnée";
 }
 
-struct EEssai : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Policies: which subscribers run when B raises, and what reaches the caller.
-TEST(InvocateurMultiplePtrMethode, UneExceptionArreteOuNonLAppelSelonLaPolitique) {
-  struct Cas {
-    TypeGestionExceptionInvocationMultiple Gestion;
-    TypeJournal Attendu;
-    bool ExceptionAttendue;
-  };
-  for (const Cas& cas : {Cas{geiAbandonner, {"A:1", "B:1"}, true},
-                         Cas{geiPoursuivre, {"A:1", "B:1", "C:1", "D:1"}, false}}) {
-    TypeJournal journal;
-    TAbonneEntier a(journal, "A"), b(journal, "B"), c(journal, "C"), d(journal, "D");
-    std::exception_ptr levee;
-    b.Action = [&](std::int32_t) {
-      levee = std::make_exception_ptr(EEssai("B"));
-      std::rethrow_exception(levee);
-    };
-    c.Action = [](std::int32_t) { throw 42; };
-    TInvocateurEssai<TNotifEntier> essai(cas.Gestion);
-    for (TAbonneEntier* abonne : {&a, &b, &c, &d}) essai.Abonner(abonne->Methode<TNotifEntier>());
-
-    const EEssai* recue = nullptr;
-    try {
-      essai.Concentrateur()(1);
-    } catch (const EEssai& e) {
-      recue = &e;
-      const EEssai* originale = nullptr;
-      try {
-        std::rethrow_exception(levee);
-      } catch (const EEssai& o) {
-        originale = &o;
-      }
-      EXPECT_EQ(recue, originale) << "l'appelant reçoit l'objet même levé par B, pas une copie";
-    }
-    EXPECT_EQ(journal, cas.Attendu) << "politique " << static_cast<int>(cas.Gestion);
-    EXPECT_EQ(recue != nullptr, cas.ExceptionAttendue)
-        << "politique " << static_cast<int>(cas.Gestion);
-  }
-}
-
 TEST(InvocateurMultiplePtrMethode, ChaqueAbonneRecoitSaPropreCopieDesArgumentsParValeur) {
   struct TAbonneTexte {
     std::vector<std::u16string> Recus;
@@ -115,58 +73,13 @@ TEST(InvocateurMultiplePtrMethode, ChaqueAbonneRecoitSaPropreCopieDesArgumentsPa
 }
 
 TEST(InvocateurMultiplePtrMethode, ToutesLesFormesDeParametresArriventAChaqueAbonne) {
-  struct TAbonne {
-    int Appels = 0;
-    void Recevoir(std::int8_t AOctet, std::uint16_t AMot, bool ABooleen, char16_t ACaractere,
-                  TypeCouleur ACouleur, TypeLettres ALettres, const TypeTrois& ATroisConst,
-                  TypeTrois ATrois, TypeHuit AHuit, std::int64_t AGrand, std::u16string ATexte,
-                  const std::u16string& ATexteConst, std::int32_t& AVar,
-                  TSortie<std::u16string> ASortie, TTableauOuvert<const std::int32_t> AValeurs,
-                  TTableauDynamique<std::int32_t> ADynamique, TypeFiche AFiche, double AReel) {
-      ++Appels;
-      EXPECT_EQ(AOctet, -3);
-      EXPECT_EQ(AMot, 65000);
-      EXPECT_TRUE(ABooleen);
-      EXPECT_EQ(ACaractere, u'é');
-      EXPECT_EQ(ACouleur, TypeCouleur::cVert);
-      EXPECT_TRUE(ALettres.Contient(TypeLettre::l23) && !ALettres.Contient(TypeLettre::l1));
-      EXPECT_EQ(ATroisConst.C, 3);
-      EXPECT_EQ(ATrois.A + ATrois.B + ATrois.C, 15);
-      EXPECT_EQ(AHuit.X, -9);
-      EXPECT_EQ(AHuit.Y, 0.5f);
-      EXPECT_EQ(AGrand, -(std::int64_t{1} << 40));
-      EXPECT_EQ(ATexte, u"valeur");
-      EXPECT_EQ(ATexteConst, u"constant");
-      AVar += 10;  // each subscriber adds to the caller's variable
-      *ASortie += u"x";
-      ASSERT_EQ(AValeurs.Valeurs().size(), 3u);
-      EXPECT_EQ(AValeurs.Valeurs()[2], 9);
-      ASSERT_EQ(ADynamique.Valeurs().size(), 2u);
-      EXPECT_EQ(ADynamique.Valeurs()[1], 21);
-      EXPECT_EQ(AFiche, (TypeFiche{u"f", 3}));
-      EXPECT_EQ(AReel, 2.5);
-    }
-  };
-  TAbonne un, deux;
+  TRecepteurToutesFormes un, deux;
   TInvocateurEssai<TNotifToutesFormes> essai;
-  essai.Abonner(TNotifToutesFormes::De<&TAbonne::Recevoir>(&un));
-  essai.Abonner(TNotifToutesFormes::De<&TAbonne::Recevoir>(&deux));
-
-  std::int32_t var = 1;
-  std::u16string sortie;
-  const std::array<std::int32_t, 3> valeurs{7, 8, 9};
-  TTableauDynamique<std::int32_t> dynamique(2);
-  dynamique.Valeurs()[1] = 21;
-  TypeLettres lettres;
-  lettres.Inclure(TypeLettre::l23);
-  essai.Concentrateur()(
-      -3, 65000, true, u'é', TypeCouleur::cVert, lettres, TypeTrois{1, 2, 3}, TypeTrois{4, 5, 6},
-      TypeHuit{-9, 0.5f}, -(std::int64_t{1} << 40), u"valeur", u"constant", var, TSortie(sortie),
-      TTableauOuvert<const std::int32_t>(valeurs), dynamique, TypeFiche{u"f", 3}, 2.5);
-  EXPECT_EQ(un.Appels + deux.Appels, 2) << "chaque abonné est appelé une fois";
-  EXPECT_EQ(var, 21) << "var : les deux abonnés écrivent dans la variable de l'appelant";
-  EXPECT_EQ(sortie, u"xx") << "sortie : de même";
-  EXPECT_EQ(dynamique.NombreReferences(), 1) << "les copies du tableau dynamique sont rendues";
+  essai.Abonner(TNotifToutesFormes::De<&TRecepteurToutesFormes::Recevoir>(&un));
+  essai.Abonner(TNotifToutesFormes::De<&TRecepteurToutesFormes::Recevoir>(&deux));
+  DiffuserToutesFormes(un, deux, [&](auto&&... AArguments) {
+    essai.Concentrateur()(std::forward<decltype(AArguments)>(AArguments)...);
+  });
 }
 
 TEST(InvocateurMultiplePtrMethode, LesFlottantsArriventDansToutesLesPositions) {
@@ -247,26 +160,6 @@ TEST(InvocateurMultiplePtrMethode, LExceptionDUnAppelInterieurEstCelleDeLAbonneQ
   EXPECT_EQ(journal, (TypeJournal{"A:3", "B:3"})) << "rien n'est resté dans la file";
 }
 
-TEST(InvocateurMultiplePtrMethode, LesSuspensionsSImbriquent) {
-  struct Cas {
-    int Suspensions;
-    int Reprises;
-    bool Transmis;
-  };
-  for (const Cas& cas :
-       {Cas{0, 0, true}, Cas{1, 0, false}, Cas{2, 1, false}, Cas{2, 2, true}, Cas{0, 1, false}}) {
-    TypeJournal journal;
-    TAbonneEntier a(journal, "A");
-    TInvocateurEssai<TNotifEntier> essai;
-    essai.Abonner(a.Methode<TNotifEntier>());
-    for (int i = 0; i < cas.Suspensions; ++i) essai.Invocateur->Suspendre();
-    for (int i = 0; i < cas.Reprises; ++i) essai.Invocateur->Reprendre();
-    essai.Concentrateur()(1);
-    EXPECT_EQ(!journal.empty(), cas.Transmis)
-        << cas.Suspensions << " suspensions, " << cas.Reprises << " reprises";
-  }
-}
-
 TEST(InvocateurMultiplePtrMethode, LesChangementsDAbonnesPendantUnAppelValentPourLeSuivant) {
   TypeJournal journal;
   TInvocateurEssai<TNotifEntier> essai;
@@ -299,22 +192,32 @@ TEST(InvocateurMultiplePtrMethode, UnAbonneQuiRelacheLaDerniereReferenceNInterro
       << "l'invocateur vit jusqu'à la fin de l'appel (AddressSanitizer vérifie le reste)";
 }
 
-TEST(InvocateurMultiplePtrMethode, UnAppelEnRegimeEtabliNAllouePasParAbonne) {
-  TypeJournal journal;
-  journal.reserve(64);
-  std::vector<std::unique_ptr<TAbonneEntier>> abonnes;
-  TInvocateurEssai<TNotifEntier> essai;
-  for (int i = 0; i < 10; ++i) {
-    abonnes.push_back(std::make_unique<TAbonneEntier>(journal, "A"));
-    essai.Abonner(abonnes.back()->Methode<TNotifEntier>());
+// The side the shared suite sees: subscribers of TNotifEntier, held here.
+class TCotePtrMethode {
+ public:
+  explicit TCotePtrMethode(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner)
+      : FEssai(AGestion) {}
+
+  TAbonneEntier& Abonne(std::string ANom) {
+    FAbonnes.push_back(std::make_unique<TAbonneEntier>(FJournal, std::move(ANom)));
+    FEssai.Abonner(FAbonnes.back()->Methode<TNotifEntier>());
+    return *FAbonnes.back();
   }
-  essai.Concentrateur()(1);  // the first call fills the thread's reserve of items
-  journal.clear();
-  const std::int64_t avant = TSurveillanceAllocations::Allocations();
-  essai.Concentrateur()(2);
-  EXPECT_EQ(TSurveillanceAllocations::Allocations() - avant, 0) << "les éléments de la file sont recyclés";
-  EXPECT_EQ(journal.size(), 10u);
-}
+  void Appeler(std::int32_t AValeur) const { FEssai.Concentrateur()(AValeur); }
+  TypeJournal& Journal() { return FJournal; }
+  static std::string Entree(const std::string& ANom, std::int32_t AValeur) {
+    return ANom + ":" + std::to_string(AValeur);
+  }
+  IInvocateurMultiple<TypePtrMethode>* Invocateur() const { return FEssai.Invocateur; }
+
+ private:
+  TypeJournal FJournal;
+  std::vector<std::unique_ptr<TAbonneEntier>> FAbonnes;
+  TInvocateurEssai<TNotifEntier> FEssai;
+};
 
 }  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PtrMethode, SemantiqueInvocateurMultiple, TCotePtrMethode);
+
 }  // namespace kv::test

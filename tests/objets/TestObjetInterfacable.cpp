@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Sondes.h"
@@ -15,6 +16,22 @@ namespace kv::test {
 namespace {
 
 std::string Utf8(const std::u16string& ATexte) { return plateforme::VersUtf8(ATexte); }
+
+// What Liberer raises on AObjet; nothing when it raises nothing.
+std::optional<std::string> MessageDeLiberer(TObjetInterfacable* AObjet) {
+  try {
+    AObjet->Liberer();
+  } catch (const Exception& e) {
+    return Utf8(e.Message());
+  }
+  return std::nullopt;
+}
+
+// The refusal to free an object of class AClasse that a reference still reaches.
+std::string RefusReferenceCommeInterface(const std::string& AClasse) {
+  return "Erreur interne : tentative de destruction d'un objet de classe " + AClasse +
+         " référencé comme interface.";
+}
 
 TEST(ObjetInterfacable, LibereAvecSaDerniereReference) {
   int destructions = 0;
@@ -63,14 +80,9 @@ TEST(ObjetInterfacable, LibererUnObjetReferenceEstRefuseEtLeLaisseEntier) {
   int destructions = 0;
   TSonde* objet = Construire<TSonde>(false, &destructions);
   TRef<ISonde> reference(objet->CommeSonde());
-  try {
-    objet->Liberer();
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(Utf8(e.Message()),
-              "Erreur interne : tentative de destruction d'un objet de classe TSonde "
-              "référencé comme interface.");
-  }
+  const std::optional<std::string> refus = MessageDeLiberer(objet);
+  ASSERT_TRUE(refus) << "no exception";
+  EXPECT_EQ(*refus, RefusReferenceCommeInterface("TSonde"));
   EXPECT_EQ(destructions, 0);
   EXPECT_EQ(reference->Valeur(), 7) << "the reference still reaches a whole object";
   reference = nullptr;
@@ -90,15 +102,9 @@ class TGabarit : public TSonde {
 TEST(ObjetInterfacable, LeNomDeClasseGardeSesArgumentsDeGabarit) {
   auto* objet = Construire<TGabarit<TGabarit<TArgument>>>();
   TRef<ISonde> reference(objet->CommeSonde());
-  try {
-    objet->Liberer();
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(Utf8(e.Message()),
-              "Erreur interne : tentative de destruction d'un objet de classe "
-              "TGabarit<TGabarit<TArgument, int>, int> référencé comme interface.")
-        << "the class name must be whole, without its namespaces";
-  }
+  EXPECT_EQ(MessageDeLiberer(objet),
+            RefusReferenceCommeInterface("TGabarit<TGabarit<TArgument, int>, int>"))
+      << "the class name must be whole, without its namespaces";
   reference = nullptr;
   objet->Liberer();
 }
@@ -161,14 +167,7 @@ TEST(ObjetInterfacable, UneReferenceQuiSurvitALaDestructionGardeLaMemoire) {
       ASSERT_TRUE(objet->SetConteneur(tout->InterfaceDeBase(), false));
     }
     void* bloc = dynamic_cast<void*>(objet);
-    try {
-      objet->Liberer();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(Utf8(e.Message()),
-                "Erreur interne : tentative de destruction d'un objet de classe "
-                "TReferenceQuiSEchappe référencé comme interface.");
-    }
+    EXPECT_EQ(MessageDeLiberer(objet), RefusReferenceCommeInterface("TReferenceQuiSEchappe"));
     EXPECT_EQ(static_cast<void*>(echappee), bloc);
     EXPECT_EQ(tout->CompteurReferences(), 1) << "the container's count is left alone";
     // The memory is deliberately kept so that the stray reference never reaches

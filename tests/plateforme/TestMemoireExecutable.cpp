@@ -8,29 +8,15 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "outils/ProjectionsMemoire.h"
 #include "plateforme/MemoireExecutable.h"
 
 namespace kv::plateforme {
 namespace {
 
-// The permissions of the mapping holding AAdresse, from the kernel's list.
-std::string Permissions(const void* AAdresse) {
-  std::ifstream maps("/proc/self/maps");
-  const auto adresse = reinterpret_cast<std::uintptr_t>(AAdresse);
-  for (std::string ligne; std::getline(maps, ligne);) {
-    std::istringstream flux(ligne);
-    std::uintptr_t debut = 0, fin = 0;
-    char tiret = 0;
-    std::string permissions;
-    flux >> std::hex >> debut >> tiret >> fin >> permissions;
-    if (adresse >= debut && adresse < fin) return permissions;
-  }
-  return "(absent)";
-}
+using tests::PermissionsProjection;
 
 // mov $AValeur, %eax; ret
 void EcrireRenvoyer(void* ADestination, std::uint32_t AValeur) {
@@ -46,14 +32,16 @@ TEST(MemoireExecutable, LeCodeEcritSExecuteEtSeReecritSansPageEcriturePlusExecut
   void* bloc = AllouerBlocExecutable(*tas, 2 * page);
   ASSERT_NE(bloc, nullptr) << "errno " << errno;
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bloc) % 16, 0u) << "blocks are aligned on 16 bytes";
-  EXPECT_EQ(Permissions(bloc), "r-xp") << "a new block is read-execute";
+  EXPECT_EQ(PermissionsProjection(bloc), "r-xp") << "a new block is read-execute";
   // Across the end of a page too: the write must switch both pages.
   void* const destinations[] = {bloc, static_cast<std::uint8_t*>(bloc) + page - 3};
   for (void* destination : destinations) {
     for (std::uint32_t valeur : {42u, 7u}) {
       EcrireRenvoyer(destination, valeur);
-      EXPECT_EQ(Permissions(bloc), "r-xp") << "the pages go back to read-execute after a write";
-      EXPECT_EQ(Permissions(static_cast<std::uint8_t*>(bloc) + page), "r-xp") << "both of them";
+      EXPECT_EQ(PermissionsProjection(bloc), "r-xp")
+          << "the pages go back to read-execute after a write";
+      EXPECT_EQ(PermissionsProjection(static_cast<std::uint8_t*>(bloc) + page), "r-xp")
+          << "both of them";
       EXPECT_EQ(reinterpret_cast<std::uint32_t (*)()>(destination)(), valeur)
           << "the code just written must be the code that runs";
     }
@@ -77,7 +65,8 @@ TEST(MemoireExecutable, UneAdresseQuiNEstPasUnBlocEstRefuseeEtLeTasLibereCeQuiRe
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(AllouerBlocExecutable(*tas, 0), nullptr) << "an empty block is refused";
   EXPECT_TRUE(DetruireTasExecutable(tas));
-  EXPECT_EQ(Permissions(reste), "(absent)") << "destroying the heap unmaps the blocks left";
+  EXPECT_EQ(PermissionsProjection(reste), "(absent)")
+      << "destroying the heap unmaps the blocks left";
 }
 
 }  // namespace

@@ -5,10 +5,31 @@
 
   .text
 
-// Saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to XMM7 right
-// below the saved RBP, so that they, RBP, the return address and the
-// caller's stack arguments are one run of words, and hands that run and the
-// caller's RAX to kv_appel_systemv_x64, whose answer is returned in RAX.
+// Writes the frame's first words below its saved RBP (the caller's RAX as
+// the result slot, RBP, the return address), with room for 32 positions.
+//
+// Short way, when R11's high half is not 0: the call lies in RDI and in some
+// of RSI, RDX, RCX, R8, XMM0 to XMM3, and each 4 bits of that half, from bit
+// 0 in this order, give the position the register carries (15: none, its
+// word goes past the positions). Each register is stored straight into its
+// position and TraiterAppel is called from here: no word is stored to be
+// read back, one call less.
+//
+// Otherwise saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to
+// XMM7 right below the saved RBP, so that they, RBP, the return address and
+// the caller's stack arguments are one run of words, and hands that run and
+// the frame to kv_appel_systemv_x64. RAX is the result slot either way.
+#define CADRE 0
+#define POSITIONS 24
+#define MOTS 288
+// Stores REG at the position in the low 4 bits of EAX, then moves to the
+// next 4 bits; TMP is a register already stored.
+.macro POSER reg, tmp
+  movl %eax, %e\tmp
+  andl $15, %e\tmp
+  movq %\reg, CADRE+POSITIONS(%rsp,%r\tmp,8)
+  shrl $4, %eax
+.endm
   .globl kv_entree_systemv_x64
   .type kv_entree_systemv_x64, @function
   .p2align 4
@@ -19,31 +40,65 @@ kv_entree_systemv_x64:
   .cfi_offset %rbp, -16
   movq %rsp, %rbp
   .cfi_def_cfa_register %rbp
-  subq $112, %rsp
-  movq %rdi, 0(%rsp)
-  movq %rsi, 8(%rsp)
-  movq %rdx, 16(%rsp)
-  movq %rcx, 24(%rsp)
-  movq %r8, 32(%rsp)
-  movq %r9, 40(%rsp)
-  movq %xmm0, 48(%rsp)
-  movq %xmm1, 56(%rsp)
-  movq %xmm2, 64(%rsp)
-  movq %xmm3, 72(%rsp)
-  movq %xmm4, 80(%rsp)
-  movq %xmm5, 88(%rsp)
-  movq %xmm6, 96(%rsp)
-  movq %xmm7, 104(%rsp)
+  subq $400, %rsp
+  movq %rax, CADRE+0(%rsp)
+  movq 0(%rbp), %rax
+  movq %rax, CADRE+8(%rsp)
+  movq 8(%rbp), %rax
+  movq %rax, CADRE+16(%rsp)
+  movq %r11, %rax
+  shrq $32, %rax
+  jz .Lpar_c
+  movq %rdi, CADRE+POSITIONS(%rsp)
+  POSER rsi, di
+  POSER rdx, si
+  POSER rcx, si
+  POSER r8, si
+  POSER xmm0, si
+  POSER xmm1, si
+  POSER xmm2, si
+  POSER xmm3, si
   movq %r10, %rdi
   movl %r11d, %esi
-  movq %rsp, %rdx
-  movq %rax, %rcx
+  leaq CADRE(%rsp), %rdx
+  movq (%r10), %rax
+  addq kv_decalage_traiter_appel(%rip), %rax
+  call *(%rax)
+  .cfi_remember_state
+  movq CADRE+0(%rsp), %rax
+  leave
+  .cfi_def_cfa %rsp, 8
+  ret
+  .cfi_restore_state
+.Lpar_c:
+  movq %rdi, MOTS+0(%rsp)
+  movq %rsi, MOTS+8(%rsp)
+  movq %rdx, MOTS+16(%rsp)
+  movq %rcx, MOTS+24(%rsp)
+  movq %r8, MOTS+32(%rsp)
+  movq %r9, MOTS+40(%rsp)
+  movq %xmm0, MOTS+48(%rsp)
+  movq %xmm1, MOTS+56(%rsp)
+  movq %xmm2, MOTS+64(%rsp)
+  movq %xmm3, MOTS+72(%rsp)
+  movq %xmm4, MOTS+80(%rsp)
+  movq %xmm5, MOTS+88(%rsp)
+  movq %xmm6, MOTS+96(%rsp)
+  movq %xmm7, MOTS+104(%rsp)
+  movq %r10, %rdi
+  movl %r11d, %esi
+  leaq MOTS(%rsp), %rdx
+  leaq CADRE(%rsp), %rcx
   call kv_appel_systemv_x64@PLT
+  movq CADRE+0(%rsp), %rax
   leave
   .cfi_def_cfa %rsp, 8
   ret
   .cfi_endproc
   .size kv_entree_systemv_x64, .-kv_entree_systemv_x64
+#undef CADRE
+#undef POSITIONS
+#undef MOTS
 
 // kv_invoquer_systemv_x64(fonction RDI, registres RSI, pile RDX, mots RCX):
 // copies the stack words, loads the registers as the entry saved them and

@@ -163,6 +163,15 @@ const std::vector<TypeCas>& Cas() {
          S.Enorme(a, -3);
          return std::string();
        }},
+      // Eight arguments alternating integer and floating-point registers, up
+      // to R8 and XMM3: the most the entry's short way lays out itself.
+      {"Alterne (entiers et flottants en alternance)", isAlterne,
+       [](ISonde& S, TypeAttendus& AA) {
+         AA = {A(1.5),  A(i32{-7}), A(2.5f), A(i64{1} << 40),
+               A(-3.5), A(i16{-8}), A(4.5),  A(u8{200})};
+         S.Alterne(1.5, -7, 2.5f, i64{1} << 40, -3.5, -8, 4.5, 200);
+         return std::string();
+       }},
       // With a result: its value is dropped by InvoquerSur; the arguments go.
       {"ResChaine (résultat par adresse cachée)", isResChaine,
        [](ISonde& S, TypeAttendus& AA) {
@@ -491,9 +500,29 @@ TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndice
     EXPECT_TRUE(slot[0] == 0x49 && slot[1] == 0xBA && slot[10] == 0x49 && slot[11] == 0xBB) << i;
     EXPECT_EQ(objet, reinterpret_cast<std::uintptr_t>(concentrateur.Get())) << "slot " << i;
     EXPECT_EQ(indice, static_cast<std::uint32_t>(i)) << "slot " << i;
-    EXPECT_EQ(masque, 0u) << "slot " << i << ": System V carries no mask";
     EXPECT_EQ(entree, reinterpret_cast<std::uintptr_t>(&kv_entree_systemv_x64)) << "slot " << i;
     EXPECT_EQ(slot[35], 0xCC) << "slot " << i;
+  }
+  // The high half of R11: which calls the entry lays out itself. The table
+  // of parameter kinds above must go both ways.
+  struct TypeCasVoie {
+    const char* Nom;
+    std::int32_t Indice;
+    bool Courte;
+  };
+  const TypeCasVoie voies[] = {
+      {"QueryInterface", 0, true},
+      {"Enumerations (entiers)", isEnumerations, true},
+      {"Alterne (jusqu'à R8 et XMM3)", isAlterne, true},
+      {"PetitsRecords (R9)", isPetitsRecords, false},
+      {"Flottants (XMM4 et plus)", isFlottants, false},
+      {"Deborde (pile)", isDeborde, false},
+      {"ResChaine (adresse cachée)", isResChaine, false},
+  };
+  for (const TypeCasVoie& v : voies) {
+    std::uint32_t haut = 0;
+    std::memcpy(&haut, static_cast<const std::uint8_t*>(tableau[v.Indice]) + 16, 4);
+    EXPECT_EQ(haut != 0, v.Courte) << v.Nom << ": the stub sends the call the wrong way";
   }
   const auto* const* cellule = static_cast<const void* const* const*>(tableau.Cellule());
   EXPECT_EQ(*cellule, tableau.Elements()) << "the reference's cell holds the table";

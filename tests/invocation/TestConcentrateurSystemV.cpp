@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InterfacesSondes.h"
+#include "Refus.h"
 #include "invocation/PlanAppel.h"
 #include "invocation/SingletonInjecteurCode.h"
 #include "serialisation/InfoMethodeServiceInvocable.h"
@@ -331,19 +332,6 @@ TEST(ConcentrateurSystemV, LAdresseCacheeRevientDansRax) {
   chaine->~basic_string();
 }
 
-template <class I>
-std::string MessageRefus() {
-  TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true);
-  try {
-    concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));
-  } catch (const EInterfaceNonGenerable& e) {
-    EXPECT_FALSE(concentrateur->GetTableauCodes()) << "a refused interface keeps no code";
-    EXPECT_FALSE(concentrateur->InterfaceGeneree()) << "a refused interface hands nothing out";
-    return std::string(e.Message().begin(), e.Message().end());
-  }
-  return "(accepté)";
-}
-
 class IResDouble : public IInterface {
  public:
   static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D71}");
@@ -405,12 +393,7 @@ TEST(ConcentrateurSystemV, LesResultatsQuUnConcentrateurNePeutRendreSontRefusesE
        "deux registres"},
       {"record dans XMM0:RAX", MessageRefus<IResMixte>(), "IResMixte", "deux registres"},
   };
-  for (const TypeCasRefus& c : cas) {
-    EXPECT_EQ(c.Message.rfind("Erreur interne", 0), 0u) << c.Nom << ": " << c.Message;
-    EXPECT_NE(c.Message.find(c.Interface), std::string::npos) << c.Nom << ": " << c.Message;
-    EXPECT_NE(c.Message.find("Lire"), std::string::npos) << c.Nom << ": names the method";
-    EXPECT_NE(c.Message.find(c.Raison), std::string::npos) << c.Nom << ": " << c.Message;
-  }
+  for (const TypeCasRefus& c : cas) VerifierRefus(c.Nom, c.Message, c.Interface, c.Raison);
 }
 
 class TSondeQuiLeve : public TSondeReelle {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InterfacesSondes.h"
+#include "Refus.h"
 #include "invocation/PlanAppel.h"
 #include "serialisation/InfoMethodeServiceInvocable.h"
 #include "serialisation/InfoParametreServiceInvocable.h"
@@ -411,17 +412,9 @@ class IResDoubleW : public IInterface {
 KV_DECRIRE_INTERFACE(IResDoubleW, IInterface, KV_METHODE(Lire));
 
 TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethode) {
-  TRef<TConcentrateurSonde> concentrateur =
-      Nouveau<TConcentrateurSonde>(true, TypeConventionAppel::caWindowsX64);
-  try {
-    concentrateur->GenererInterface(InfoServiceInvocableDe<IResDoubleW>(), typeid(IResDoubleW));
-    ADD_FAILURE() << "a double result travels in XMM0, which the entry never returns";
-  } catch (const EInterfaceNonGenerable& e) {
-    const std::u16string& message = e.Message();
-    EXPECT_EQ(message.rfind(u"Erreur interne", 0), 0u) << "an internal error";
-    EXPECT_NE(message.find(u"IResDoubleW"), std::u16string::npos) << "names the interface";
-    EXPECT_NE(message.find(u"Lire"), std::u16string::npos) << "names the method";
-  }
+  // A double result travels in XMM0, which the entry never returns.
+  VerifierRefus("double", MessageRefus<IResDoubleW>(TypeConventionAppel::caWindowsX64),
+                "IResDoubleW", "registre flottant");
 }
 
 TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {

@@ -3,6 +3,8 @@
 // and the method index in the low half of R11, the caller's arguments still
 // in their registers and on its stack.
 
+#include "invocation/AssembleurX64.inc"
+
   .text
 
 // Writes the frame's first words below its saved RBP (the caller's RAX as
@@ -30,16 +32,8 @@
   movq %\reg, CADRE+POSITIONS(%rsp,%r\tmp,8)
   shrl $4, %eax
 .endm
-  .globl kv_entree_systemv_x64
-  .type kv_entree_systemv_x64, @function
-  .p2align 4
-kv_entree_systemv_x64:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
+KV_DEBUT_FONCTION kv_entree_systemv_x64
+  KV_CADRE_RBP
   subq $400, %rsp
   movq %rax, CADRE+0(%rsp)
   movq 0(%rbp), %rax
@@ -66,9 +60,7 @@ kv_entree_systemv_x64:
   call *(%rax)
   .cfi_remember_state
   movq CADRE+0(%rsp), %rax
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
+  KV_RETOUR_CADRE_RBP
   .cfi_restore_state
 .Lpar_c:
   movq %rdi, MOTS+0(%rsp)
@@ -91,28 +83,36 @@ kv_entree_systemv_x64:
   leaq CADRE(%rsp), %rcx
   call kv_appel_systemv_x64@PLT
   movq CADRE+0(%rsp), %rax
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_entree_systemv_x64, .-kv_entree_systemv_x64
+  KV_RETOUR_CADRE_RBP
+KV_FIN_FONCTION kv_entree_systemv_x64
 #undef CADRE
 #undef POSITIONS
 #undef MOTS
 
+// Loads the argument registers from the words at R10, laid out as the entry
+// saves them.
+.macro CHARGER_REGISTRES
+  movq 48(%r10), %xmm0
+  movq 56(%r10), %xmm1
+  movq 64(%r10), %xmm2
+  movq 72(%r10), %xmm3
+  movq 80(%r10), %xmm4
+  movq 88(%r10), %xmm5
+  movq 96(%r10), %xmm6
+  movq 104(%r10), %xmm7
+  movq 0(%r10), %rdi
+  movq 8(%r10), %rsi
+  movq 16(%r10), %rdx
+  movq 24(%r10), %rcx
+  movq 32(%r10), %r8
+  movq 40(%r10), %r9
+.endm
+
 // kv_invoquer_systemv_x64(fonction RDI, registres RSI, pile RDX, mots RCX):
 // copies the stack words, loads the registers as the entry saved them and
 // calls the function.
-  .globl kv_invoquer_systemv_x64
-  .type kv_invoquer_systemv_x64, @function
-  .p2align 4
-kv_invoquer_systemv_x64:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
+KV_DEBUT_FONCTION kv_invoquer_systemv_x64
+  KV_CADRE_RBP
   movq %rdi, %r11
   movq %rsi, %r10
   leaq 15(,%rcx,8), %rax
@@ -127,64 +127,26 @@ kv_invoquer_systemv_x64:
   incq %rax
   jmp 1b
 2:
-  movq 48(%r10), %xmm0
-  movq 56(%r10), %xmm1
-  movq 64(%r10), %xmm2
-  movq 72(%r10), %xmm3
-  movq 80(%r10), %xmm4
-  movq 88(%r10), %xmm5
-  movq 96(%r10), %xmm6
-  movq 104(%r10), %xmm7
-  movq 0(%r10), %rdi
-  movq 8(%r10), %rsi
-  movq 16(%r10), %rdx
-  movq 24(%r10), %rcx
-  movq 32(%r10), %r8
-  movq 40(%r10), %r9
+  CHARGER_REGISTRES
   call *%r11
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_invoquer_systemv_x64, .-kv_invoquer_systemv_x64
+  KV_RETOUR_CADRE_RBP
+KV_FIN_FONCTION kv_invoquer_systemv_x64
 
 // kv_invoquer_registres_systemv_x64(fonction RDI, registres RSI): the same
 // for a call without stack words, as a tail jump: the function returns
 // straight to our caller, and no frame of ours is ever on the stack.
-  .globl kv_invoquer_registres_systemv_x64
-  .type kv_invoquer_registres_systemv_x64, @function
-  .p2align 4
-kv_invoquer_registres_systemv_x64:
-  .cfi_startproc
+KV_DEBUT_FONCTION kv_invoquer_registres_systemv_x64
   movq %rdi, %r11
   movq %rsi, %r10
-  movq 48(%r10), %xmm0
-  movq 56(%r10), %xmm1
-  movq 64(%r10), %xmm2
-  movq 72(%r10), %xmm3
-  movq 80(%r10), %xmm4
-  movq 88(%r10), %xmm5
-  movq 96(%r10), %xmm6
-  movq 104(%r10), %xmm7
-  movq 0(%r10), %rdi
-  movq 8(%r10), %rsi
-  movq 16(%r10), %rdx
-  movq 24(%r10), %rcx
-  movq 32(%r10), %r8
-  movq 40(%r10), %r9
+  CHARGER_REGISTRES
   jmp *%r11
-  .cfi_endproc
-  .size kv_invoquer_registres_systemv_x64, .-kv_invoquer_registres_systemv_x64
+KV_FIN_FONCTION kv_invoquer_registres_systemv_x64
 
 // Where a released stub jumps, with the caller's return address on top of
 // the stack: raises the exception of a call through freed code, which the
 // unwinder carries back to the call. RSI and RDI are kept for callers of the
 // Windows convention, which count on them.
-  .globl kv_trappe_code_libere
-  .type kv_trappe_code_libere, @function
-  .p2align 4
-kv_trappe_code_libere:
-  .cfi_startproc
+KV_DEBUT_FONCTION kv_trappe_code_libere
   pushq %rsi
   .cfi_def_cfa_offset 16
   .cfi_offset %rsi, -16
@@ -195,7 +157,6 @@ kv_trappe_code_libere:
   .cfi_def_cfa_offset 32
   call kv_lever_code_libere@PLT
   ud2
-  .cfi_endproc
-  .size kv_trappe_code_libere, .-kv_trappe_code_libere
+KV_FIN_FONCTION kv_trappe_code_libere
 
   .section .note.GNU-stack,"",@progbits

@@ -11,6 +11,17 @@
 
 namespace kv::test {
 
+// A result in XMM0: neither convention's concentrator can return it.
+class IResDouble : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D71}");
+  virtual double Lire() = 0;
+
+ protected:
+  ~IResDouble() = default;
+};
+KV_DECRIRE_INTERFACE(IResDouble, IInterface, KV_METHODE(Lire));
+
 // The message GenererInterface raises for I under AConvention, having
 // checked that nothing was kept; "(accepté)" when it did not raise.
 template <class I>

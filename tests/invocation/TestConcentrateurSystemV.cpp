@@ -332,15 +332,6 @@ TEST(ConcentrateurSystemV, LAdresseCacheeRevientDansRax) {
   chaine->~basic_string();
 }
 
-class IResDouble : public IInterface {
- public:
-  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D71}");
-  virtual double Lire() = 0;
-
- protected:
-  ~IResDouble() = default;
-};
-KV_DECRIRE_INTERFACE(IResDouble, IInterface, KV_METHODE(Lire));
 class IResFloat : public IInterface {
  public:
   static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D72}");

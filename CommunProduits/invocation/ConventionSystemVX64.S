@@ -11,11 +11,12 @@
 // the result slot, RBP, the return address), with room for 32 positions.
 //
 // Short way, when R11's high half is not 0: the call lies in RDI and in some
-// of RSI, RDX, RCX, R8, XMM0 to XMM3, and each 4 bits of that half, from bit
-// 0 in this order, give the position the register carries (15: none, its
-// word goes past the positions). Each register is stored straight into its
-// position and TraiterAppel is called from here: no word is stored to be
-// read back, one call less.
+// of RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3, and each 4 bits of that half,
+// from bit 0 in this order, give the position the register carries (15:
+// none, its word goes past the positions). Each register is stored straight
+// into its position and TraiterAppel is called from here: no word is stored
+// to be read back, one call less. A call with one integer and one
+// floating-point argument at most, the most common, stops after two.
 //
 // Otherwise saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to
 // XMM7 right below the saved RBP, so that they, RBP, the return address and
@@ -45,13 +46,10 @@ KV_DEBUT_FONCTION kv_entree_systemv_x64
   jz .Lpar_c
   movq %rdi, CADRE+POSITIONS(%rsp)
   POSER rsi, di
-  POSER rdx, si
-  POSER rcx, si
-  POSER r8, si
   POSER xmm0, si
-  POSER xmm1, si
-  POSER xmm2, si
-  POSER xmm3, si
+  cmpl $0xFFFFFF, %eax
+  jne .Lplus
+.Lappel:
   movq %r10, %rdi
   movl %r11d, %esi
   leaq CADRE(%rsp), %rdx
@@ -62,6 +60,14 @@ KV_DEBUT_FONCTION kv_entree_systemv_x64
   movq CADRE+0(%rsp), %rax
   KV_RETOUR_CADRE_RBP
   .cfi_restore_state
+.Lplus:
+  POSER rdx, si
+  POSER xmm1, si
+  POSER rcx, si
+  POSER xmm2, si
+  POSER r8, si
+  POSER xmm3, si
+  jmp .Lappel
 .Lpar_c:
   movq %rdi, MOTS+0(%rsp)
   movq %rsi, MOTS+8(%rsp)

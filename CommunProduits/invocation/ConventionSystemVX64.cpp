@@ -62,11 +62,11 @@ std::uint32_t VoieCourte(const TypePlanMethode& APlan) {
   std::uint32_t voie = 0xFFFFFFFFu;  // 15 everywhere: no register carries a position
   for (std::int32_t k = 1; k < APlan.NombreCourtes; ++k) {
     const std::int32_t source = APlan.SourcesCourtes[static_cast<std::size_t>(k)];
-    std::int32_t registre;  // 0 to 3: RSI to R8, 4 to 7: XMM0 to XMM3
+    std::int32_t registre;  // RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3: 0 to 7
     if (source >= 1 && source <= 4) {
-      registre = source - 1;
+      registre = 2 * (source - 1);
     } else if (source >= SourceSse && source < SourceSse + 4) {
-      registre = source - SourceSse + 4;
+      registre = 2 * (source - SourceSse) + 1;
     } else {
       return 0;
     }

@@ -46,7 +46,7 @@ struct TypePlanMethode {
   std::array<std::uint8_t, 32> SourcesCourtes{};
   std::int32_t NombreCourtes = -1;
   // System V, the high half of R11 in the stub. For a call carried by RDI
-  // (argument 0) and some of RSI, RDX, RCX, R8, XMM0 to XMM3, with no hidden
+  // (argument 0) and some of RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3, no hidden
   // result: 4 bits per register in that order, from bit 0, the position it
   // carries (1 to 8), 15 for none; the entry then lays the frame out itself.
   // 0 sends the call through kv_appel_systemv_x64.

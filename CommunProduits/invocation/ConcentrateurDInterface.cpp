@@ -68,8 +68,6 @@ std::uintptr_t DecalageTraiterAppel() {
 
 }  // namespace
 
-extern "C" const std::uintptr_t kv_decalage_traiter_appel = DecalageTraiterAppel();
-
 namespace detail {
 
 void RefuserMethode(std::u16string_view AService, std::u16string_view AMethode,
@@ -244,3 +242,6 @@ bool TConcentrateurDInterface::ObtenirInterface(const TGUID& AGuid, void** AInte
 }
 
 }  // namespace kv
+
+// Declared in PlanAppel.h, for the System V entry.
+const std::uintptr_t kv_decalage_traiter_appel = kv::DecalageTraiterAppel();

@@ -121,7 +121,8 @@ struct TAccesConcentrateur {
 extern "C" {
 // Byte offset of TraiterAppel in a concentrator's method table, for the
 // System V entry's short way; 0 until the library's initialisation set it.
-extern const std::uintptr_t kv_decalage_traiter_appel;
+// Hidden, so that the entry reaches it relative to RIP in any link.
+[[gnu::visibility("hidden")]] extern const std::uintptr_t kv_decalage_traiter_appel;
 void kv_entree_systemv_x64();
 void kv_entree_windows_x64();
 void kv_trappe_code_libere();

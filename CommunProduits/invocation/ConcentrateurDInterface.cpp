@@ -20,7 +20,8 @@ void Poser(TypeSlot& ASlot, std::size_t AOffset, std::uint64_t AValeur, std::siz
 }
 
 // mov $concentrateur, %r10; mov $(masque << 32 | indice), %r11; jmp *entree(%rip); int3
-TypeSlot Stub(const void* AConcentrateur, std::uint32_t AIndice, std::uint8_t AMasque,
+// (System V puts the short way's registers where Windows x64 has the mask)
+TypeSlot Stub(const void* AConcentrateur, std::uint32_t AIndice, std::uint32_t AMasque,
               const void* AEntree) {
   TypeSlot slot;
   slot.fill(0xCC);
@@ -47,6 +48,22 @@ const void* PointEntree(TypeConventionAppel AConvention) {
   return AConvention == TypeConventionAppel::caSystemVX64
              ? reinterpret_cast<const void*>(&kv_entree_systemv_x64)
              : reinterpret_cast<const void*>(&kv_entree_windows_x64);
+}
+
+// The byte offset of TraiterAppel in the method table, from the pointer to
+// it as this compiler represents a pointer to a virtual member function
+// (1 + offset, then the adjustment of this); 0 if that ever differs.
+std::uintptr_t DecalageTraiterAppel() {
+  void (TConcentrateurDInterface::*methode)(std::int32_t, void*) =
+      &TConcentrateurDInterface::TraiterAppel;
+  struct {
+    std::uintptr_t Pointeur;
+    std::ptrdiff_t Ajustement;
+  } brut;
+  static_assert(sizeof methode == sizeof brut);
+  std::memcpy(&brut, &methode, sizeof brut);
+  if ((brut.Pointeur & 1) == 0 || brut.Ajustement != 0) return 0;
+  return brut.Pointeur - 1;
 }
 
 }  // namespace
@@ -127,8 +144,10 @@ void TConcentrateurDInterface::GenererInterface(TRef<IInfoServiceInvocable> AInf
   const TypeTableauPtrCodesInjectes tableau = TSingletonInjecteurCode::AllouerMemoire(nombre);
   try {
     for (std::int32_t i = 0; i < nombre; ++i) {
+      const detail::TypePlanMethode& plan = plans[static_cast<std::size_t>(i)];
       const TypeSlot stub =
-          Stub(this, static_cast<std::uint32_t>(i), plans[static_cast<std::size_t>(i)].MasqueSse,
+          Stub(this, static_cast<std::uint32_t>(i),
+               FConvention == TypeConventionAppel::caSystemVX64 ? plan.VoieCourte : plan.MasqueSse,
                PointEntree(FConvention));
       tableau.EcrireSlot(i, stub.data());
     }
@@ -223,3 +242,6 @@ bool TConcentrateurDInterface::ObtenirInterface(const TGUID& AGuid, void** AInte
 }
 
 }  // namespace kv
+
+// Declared in PlanAppel.h, for the System V entry.
+const std::uintptr_t kv_decalage_traiter_appel = kv::DecalageTraiterAppel();

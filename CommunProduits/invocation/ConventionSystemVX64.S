@@ -3,61 +3,122 @@
 // and the method index in the low half of R11, the caller's arguments still
 // in their registers and on its stack.
 
+#include "invocation/AssembleurX64.inc"
+
   .text
 
-// Saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to XMM7 right
-// below the saved RBP, so that they, RBP, the return address and the
-// caller's stack arguments are one run of words, and hands that run and the
-// caller's RAX to kv_appel_systemv_x64, whose answer is returned in RAX.
-  .globl kv_entree_systemv_x64
-  .type kv_entree_systemv_x64, @function
-  .p2align 4
-kv_entree_systemv_x64:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
-  subq $112, %rsp
-  movq %rdi, 0(%rsp)
-  movq %rsi, 8(%rsp)
-  movq %rdx, 16(%rsp)
-  movq %rcx, 24(%rsp)
-  movq %r8, 32(%rsp)
-  movq %r9, 40(%rsp)
-  movq %xmm0, 48(%rsp)
-  movq %xmm1, 56(%rsp)
-  movq %xmm2, 64(%rsp)
-  movq %xmm3, 72(%rsp)
-  movq %xmm4, 80(%rsp)
-  movq %xmm5, 88(%rsp)
-  movq %xmm6, 96(%rsp)
-  movq %xmm7, 104(%rsp)
+// Writes the frame's first words below its saved RBP (the caller's RAX as
+// the result slot, RBP, the return address), with room for 32 positions.
+//
+// Short way, when R11's high half is not 0: the call lies in RDI and in some
+// of RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3, and each 4 bits of that half,
+// from bit 0 in this order, give the position the register carries (15:
+// none, its word goes past the positions). Each register is stored straight
+// into its position and TraiterAppel is called from here: no word is stored
+// to be read back, one call less. A call with one integer and one
+// floating-point argument at most, the most common, stops after two.
+//
+// Otherwise saves RDI, RSI, RDX, RCX, R8, R9 and the low halves of XMM0 to
+// XMM7 right below the saved RBP, so that they, RBP, the return address and
+// the caller's stack arguments are one run of words, and hands that run and
+// the frame to kv_appel_systemv_x64. RAX is the result slot either way.
+#define CADRE 0
+#define POSITIONS 24
+#define MOTS 288
+// Stores REG at the position in the low 4 bits of EAX, then moves to the
+// next 4 bits; TMP is a register already stored.
+.macro POSER reg, tmp
+  movl %eax, %e\tmp
+  andl $15, %e\tmp
+  movq %\reg, CADRE+POSITIONS(%rsp,%r\tmp,8)
+  shrl $4, %eax
+.endm
+KV_DEBUT_FONCTION kv_entree_systemv_x64
+  KV_CADRE_RBP
+  subq $400, %rsp
+  movq %rax, CADRE+0(%rsp)
+  movq 0(%rbp), %rax
+  movq %rax, CADRE+8(%rsp)
+  movq 8(%rbp), %rax
+  movq %rax, CADRE+16(%rsp)
+  movq %r11, %rax
+  shrq $32, %rax
+  jz .Lpar_c
+  movq %rdi, CADRE+POSITIONS(%rsp)
+  POSER rsi, di
+  POSER xmm0, si
+  cmpl $0xFFFFFF, %eax
+  jne .Lplus
+.Lappel:
   movq %r10, %rdi
   movl %r11d, %esi
-  movq %rsp, %rdx
-  movq %rax, %rcx
+  leaq CADRE(%rsp), %rdx
+  movq (%r10), %rax
+  addq kv_decalage_traiter_appel(%rip), %rax
+  call *(%rax)
+  .cfi_remember_state
+  movq CADRE+0(%rsp), %rax
+  KV_RETOUR_CADRE_RBP
+  .cfi_restore_state
+.Lplus:
+  POSER rdx, si
+  POSER xmm1, si
+  POSER rcx, si
+  POSER xmm2, si
+  POSER r8, si
+  POSER xmm3, si
+  jmp .Lappel
+.Lpar_c:
+  movq %rdi, MOTS+0(%rsp)
+  movq %rsi, MOTS+8(%rsp)
+  movq %rdx, MOTS+16(%rsp)
+  movq %rcx, MOTS+24(%rsp)
+  movq %r8, MOTS+32(%rsp)
+  movq %r9, MOTS+40(%rsp)
+  movq %xmm0, MOTS+48(%rsp)
+  movq %xmm1, MOTS+56(%rsp)
+  movq %xmm2, MOTS+64(%rsp)
+  movq %xmm3, MOTS+72(%rsp)
+  movq %xmm4, MOTS+80(%rsp)
+  movq %xmm5, MOTS+88(%rsp)
+  movq %xmm6, MOTS+96(%rsp)
+  movq %xmm7, MOTS+104(%rsp)
+  movq %r10, %rdi
+  movl %r11d, %esi
+  leaq MOTS(%rsp), %rdx
+  leaq CADRE(%rsp), %rcx
   call kv_appel_systemv_x64@PLT
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_entree_systemv_x64, .-kv_entree_systemv_x64
+  movq CADRE+0(%rsp), %rax
+  KV_RETOUR_CADRE_RBP
+KV_FIN_FONCTION kv_entree_systemv_x64
+#undef CADRE
+#undef POSITIONS
+#undef MOTS
+
+// Loads the argument registers from the words at R10, laid out as the entry
+// saves them.
+.macro CHARGER_REGISTRES
+  movq 48(%r10), %xmm0
+  movq 56(%r10), %xmm1
+  movq 64(%r10), %xmm2
+  movq 72(%r10), %xmm3
+  movq 80(%r10), %xmm4
+  movq 88(%r10), %xmm5
+  movq 96(%r10), %xmm6
+  movq 104(%r10), %xmm7
+  movq 0(%r10), %rdi
+  movq 8(%r10), %rsi
+  movq 16(%r10), %rdx
+  movq 24(%r10), %rcx
+  movq 32(%r10), %r8
+  movq 40(%r10), %r9
+.endm
 
 // kv_invoquer_systemv_x64(fonction RDI, registres RSI, pile RDX, mots RCX):
 // copies the stack words, loads the registers as the entry saved them and
 // calls the function.
-  .globl kv_invoquer_systemv_x64
-  .type kv_invoquer_systemv_x64, @function
-  .p2align 4
-kv_invoquer_systemv_x64:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
+KV_DEBUT_FONCTION kv_invoquer_systemv_x64
+  KV_CADRE_RBP
   movq %rdi, %r11
   movq %rsi, %r10
   leaq 15(,%rcx,8), %rax
@@ -72,64 +133,26 @@ kv_invoquer_systemv_x64:
   incq %rax
   jmp 1b
 2:
-  movq 48(%r10), %xmm0
-  movq 56(%r10), %xmm1
-  movq 64(%r10), %xmm2
-  movq 72(%r10), %xmm3
-  movq 80(%r10), %xmm4
-  movq 88(%r10), %xmm5
-  movq 96(%r10), %xmm6
-  movq 104(%r10), %xmm7
-  movq 0(%r10), %rdi
-  movq 8(%r10), %rsi
-  movq 16(%r10), %rdx
-  movq 24(%r10), %rcx
-  movq 32(%r10), %r8
-  movq 40(%r10), %r9
+  CHARGER_REGISTRES
   call *%r11
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_invoquer_systemv_x64, .-kv_invoquer_systemv_x64
+  KV_RETOUR_CADRE_RBP
+KV_FIN_FONCTION kv_invoquer_systemv_x64
 
 // kv_invoquer_registres_systemv_x64(fonction RDI, registres RSI): the same
 // for a call without stack words, as a tail jump: the function returns
 // straight to our caller, and no frame of ours is ever on the stack.
-  .globl kv_invoquer_registres_systemv_x64
-  .type kv_invoquer_registres_systemv_x64, @function
-  .p2align 4
-kv_invoquer_registres_systemv_x64:
-  .cfi_startproc
+KV_DEBUT_FONCTION kv_invoquer_registres_systemv_x64
   movq %rdi, %r11
   movq %rsi, %r10
-  movq 48(%r10), %xmm0
-  movq 56(%r10), %xmm1
-  movq 64(%r10), %xmm2
-  movq 72(%r10), %xmm3
-  movq 80(%r10), %xmm4
-  movq 88(%r10), %xmm5
-  movq 96(%r10), %xmm6
-  movq 104(%r10), %xmm7
-  movq 0(%r10), %rdi
-  movq 8(%r10), %rsi
-  movq 16(%r10), %rdx
-  movq 24(%r10), %rcx
-  movq 32(%r10), %r8
-  movq 40(%r10), %r9
+  CHARGER_REGISTRES
   jmp *%r11
-  .cfi_endproc
-  .size kv_invoquer_registres_systemv_x64, .-kv_invoquer_registres_systemv_x64
+KV_FIN_FONCTION kv_invoquer_registres_systemv_x64
 
 // Where a released stub jumps, with the caller's return address on top of
 // the stack: raises the exception of a call through freed code, which the
 // unwinder carries back to the call. RSI and RDI are kept for callers of the
 // Windows convention, which count on them.
-  .globl kv_trappe_code_libere
-  .type kv_trappe_code_libere, @function
-  .p2align 4
-kv_trappe_code_libere:
-  .cfi_startproc
+KV_DEBUT_FONCTION kv_trappe_code_libere
   pushq %rsi
   .cfi_def_cfa_offset 16
   .cfi_offset %rsi, -16
@@ -140,7 +163,6 @@ kv_trappe_code_libere:
   .cfi_def_cfa_offset 32
   call kv_lever_code_libere@PLT
   ud2
-  .cfi_endproc
-  .size kv_trappe_code_libere, .-kv_trappe_code_libere
+KV_FIN_FONCTION kv_trappe_code_libere
 
   .section .note.GNU-stack,"",@progbits

@@ -53,6 +53,29 @@ void Raccourcir(TypePlanMethode& APlan) {
   APlan.NombreCourtes = static_cast<std::int32_t>(APlan.Sources.size());
 }
 
+// The high half of R11 in the stub of APlan (TypePlanMethode::VoieCourte).
+std::uint32_t VoieCourte(const TypePlanMethode& APlan) {
+  if (APlan.NombreCourtes < 1 || APlan.NombreCourtes > 9 || APlan.SourcesCourtes[0] != 0 ||
+      APlan.ResultatCache || kv_decalage_traiter_appel == 0) {
+    return 0;
+  }
+  std::uint32_t voie = 0xFFFFFFFFu;  // 15 everywhere: no register carries a position
+  for (std::int32_t k = 1; k < APlan.NombreCourtes; ++k) {
+    const std::int32_t source = APlan.SourcesCourtes[static_cast<std::size_t>(k)];
+    std::int32_t registre;  // RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3: 0 to 7
+    if (source >= 1 && source <= 4) {
+      registre = 2 * (source - 1);
+    } else if (source >= SourceSse && source < SourceSse + 4) {
+      registre = 2 * (source - SourceSse) + 1;
+    } else {
+      return 0;
+    }
+    voie &= ~(0xFu << (4 * registre));
+    voie |= static_cast<std::uint32_t>(k) << (4 * registre);
+  }
+  return voie;
+}
+
 }  // namespace
 
 TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
@@ -62,6 +85,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
     plan.Sources = {0, 1, 2};
     plan.MotsCadre = 6;
     Raccourcir(plan);
+    plan.VoieCourte = VoieCourte(plan);
     return plan;
   }
   const TypeDispositionMethode& disposition = AMethode->GetDispositionHote();
@@ -92,6 +116,7 @@ TypePlanMethode PlanSystemVX64(TInfoMethodeServiceInvocable* AMethode,
   plan.MotsCadre = 3 + static_cast<std::int32_t>(plan.Sources.size());
   plan.CopiesParValeur = CopiesParValeur(*AMethode, disposition.Parametres);
   Raccourcir(plan);
+  plan.VoieCourte = VoieCourte(plan);
   return plan;
 }
 
@@ -154,22 +179,21 @@ namespace {
 }  // namespace
 }  // namespace kv::detail
 
-// Called by kv_entree_systemv_x64 with the words it laid out (PlanAppel.h:
-// registers, saved RBP, return address, the caller's stack arguments) and the
-// caller's RAX; answers RAX.
-extern "C" std::uint64_t kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateur,
-                                              std::uint32_t AIndice, const std::uint64_t* AMots,
-                                              std::uint64_t ARax) {
+// Called by kv_entree_systemv_x64, for calls that do not take its short way,
+// with the words it laid out (PlanAppel.h: registers, saved RBP, return
+// address, the caller's stack arguments) and a frame of its own, room for 32
+// positions, whose first three words it has written; the entry returns the
+// frame's result slot in RAX.
+extern "C" void kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateur,
+                                     std::uint32_t AIndice, const std::uint64_t* AMots,
+                                     std::uint64_t* ACadre) {
   using namespace kv::detail;
   const TypePlanMethode& plan = TAccesConcentrateur::Plan(*AConcentrateur, AIndice);
   if (plan.NombreCourtes < 0) [[unlikely]] {
-    return AppelGrandCadre(*AConcentrateur, AIndice, plan, AMots, ARax);
+    ACadre[0] = AppelGrandCadre(*AConcentrateur, AIndice, plan, AMots, ACadre[0]);
+    return;
   }
-  alignas(16) std::uint64_t cadre[3 + std::tuple_size_v<decltype(plan.SourcesCourtes)>];
-  cadre[0] = ARax;
-  cadre[1] = AMots[SourceRbp];
-  cadre[2] = AMots[SourceRetour];
   for (std::int32_t k = 0; k < plan.NombreCourtes; ++k)
-    cadre[3 + k] = AMots[plan.SourcesCourtes[k]];
-  return TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, cadre);
+    ACadre[3 + k] = AMots[plan.SourcesCourtes[k]];
+  ACadre[0] = TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, ACadre);
 }

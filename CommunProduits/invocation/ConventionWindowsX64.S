@@ -13,13 +13,24 @@
 // Windows convention keeps them, so the entry saves and restores them, and
 // its unwind information says where they are.
 
+#include "invocation/AssembleurX64.inc"
+
   .text
 
-  .globl kv_entree_windows_x64
-  .type kv_entree_windows_x64, @function
-  .p2align 4
-kv_entree_windows_x64:
-  .cfi_startproc
+// Spills argument N into its home-area word (frame offset 24 + 8N, entry
+// RSP + 8 + 8N): from XMM N when bit N of the mask in AL is set, else from
+// its integer register REG.
+.macro RANGER_ARGUMENT n, reg
+  testb $(1 << \n), %al
+  jz 1f
+  movq %xmm\n, 240+8*\n(%rbp)
+  jmp 2f
+1:
+  movq %\reg, 240+8*\n(%rbp)
+2:
+.endm
+
+KV_DEBUT_FONCTION kv_entree_windows_x64
   pushq %rbp
   .cfi_def_cfa_offset 16
   .cfi_offset %rbp, -16
@@ -52,38 +63,13 @@ kv_entree_windows_x64:
   .cfi_offset %xmm14, -80
   movaps %xmm15, 176(%rbp)
   .cfi_offset %xmm15, -64
-  // home area (frame offset 24 on, entry RSP + 8): argument k from XMM k
-  // when bit k of the mask is set, else from its integer register
+  // the home area, by the mask
   movq %r11, %rax
   shrq $32, %rax
-  testb $1, %al
-  jz 1f
-  movq %xmm0, 240(%rbp)
-  jmp 2f
-1:
-  movq %rcx, 240(%rbp)
-2:
-  testb $2, %al
-  jz 1f
-  movq %xmm1, 248(%rbp)
-  jmp 2f
-1:
-  movq %rdx, 248(%rbp)
-2:
-  testb $4, %al
-  jz 1f
-  movq %xmm2, 256(%rbp)
-  jmp 2f
-1:
-  movq %r8, 256(%rbp)
-2:
-  testb $8, %al
-  jz 1f
-  movq %xmm3, 264(%rbp)
-  jmp 2f
-1:
-  movq %r9, 264(%rbp)
-2:
+  RANGER_ARGUMENT 0, rcx
+  RANGER_ARGUMENT 1, rdx
+  RANGER_ARGUMENT 2, r8
+  RANGER_ARGUMENT 3, r9
   movq %r10, %rdi
   movl %r11d, %esi
   leaq 216(%rbp), %rdx
@@ -106,8 +92,7 @@ kv_entree_windows_x64:
   popq %rbp
   .cfi_def_cfa_offset 8
   ret
-  .cfi_endproc
-  .size kv_entree_windows_x64, .-kv_entree_windows_x64
+KV_FIN_FONCTION kv_entree_windows_x64
 
 // kv_invoquer_windows_x64(fonction RDI, arguments RSI, taille RDX, cible RCX,
 // resultat R8): copies taille bytes (a multiple of 16, at least 32) of
@@ -116,16 +101,8 @@ kv_entree_windows_x64:
 // in XMM0 to XMM3 (the callee reads the one its signature names), puts the
 // target in RCX and calls the function, a Windows x64 one: it keeps RBX, RBP,
 // RSI, RDI and R12 to R15 as this convention wants.
-  .globl kv_invoquer_windows_x64
-  .type kv_invoquer_windows_x64, @function
-  .p2align 4
-kv_invoquer_windows_x64:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
+KV_DEBUT_FONCTION kv_invoquer_windows_x64
+  KV_CADRE_RBP
   movq %rdi, %r11
   movq %rcx, %r10
   subq %rdx, %rsp
@@ -151,10 +128,7 @@ kv_invoquer_windows_x64:
   movq 24(%rsp), %xmm3
   movq %r10, %rcx
   call *%r11
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_invoquer_windows_x64, .-kv_invoquer_windows_x64
+  KV_RETOUR_CADRE_RBP
+KV_FIN_FONCTION kv_invoquer_windows_x64
 
   .section .note.GNU-stack,"",@progbits

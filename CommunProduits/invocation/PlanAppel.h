@@ -45,6 +45,12 @@ struct TypePlanMethode {
   // (NombreCourtes -1 otherwise): every call then reads them one load sooner.
   std::array<std::uint8_t, 32> SourcesCourtes{};
   std::int32_t NombreCourtes = -1;
+  // System V, the high half of R11 in the stub. For a call carried by RDI
+  // (argument 0) and some of RSI, XMM0, RDX, XMM1, RCX, XMM2, R8, XMM3, no hidden
+  // result: 4 bits per register in that order, from bit 0, the position it
+  // carries (1 to 8), 15 for none; the entry then lays the frame out itself.
+  // 0 sends the call through kv_appel_systemv_x64.
+  std::uint32_t VoieCourte = 0;
   std::int32_t MotsPile = 0;     // System V: stack words of the call
   std::int32_t TaillePile = 32;  // Windows x64: bytes of the argument area
   std::uint8_t MasqueSse = 0;    // Windows x64
@@ -113,6 +119,10 @@ struct TAccesConcentrateur {
 
 // The assembly routines (one source per convention).
 extern "C" {
+// Byte offset of TraiterAppel in a concentrator's method table, for the
+// System V entry's short way; 0 until the library's initialisation set it.
+// Hidden, so that the entry reaches it relative to RIP in any link.
+[[gnu::visibility("hidden")]] extern const std::uintptr_t kv_decalage_traiter_appel;
 void kv_entree_systemv_x64();
 void kv_entree_windows_x64();
 void kv_trappe_code_libere();

@@ -151,6 +151,12 @@ void TSondeReelle::Enorme(TypeEnorme A, i32 B) {
   KV_FIN;
 }
 
+void TSondeReelle::Alterne(double A, i32 B, float C, i64 D, double E, i16 F, double G, u8 H) {
+  Ligne("Alterne") << A << ',' << B << ',' << C << ',' << D << ',' << E << ',' << F << ',' << G
+                   << ',' << +H;
+  KV_FIN;
+}
+
 #undef KV_FIN
 
 }  // namespace kv::test

@@ -118,6 +118,7 @@ class ISonde : public IInterface {
   virtual TypeR24 ResGrand() = 0;
   virtual TRef<ICible> ResInterface() = 0;
   virtual void Enorme(TypeEnorme A, i32 B) = 0;
+  virtual void Alterne(double A, i32 B, float C, i64 D, double E, i16 F, double G, u8 H) = 0;
 
  protected:
   ~ISonde() = default;
@@ -132,7 +133,7 @@ KV_DECRIRE_INTERFACE(ISonde, IInterface, KV_METHODE(Entiers, A, B, C, D, E, F, G
                      KV_METHODE(Interfaces, A, B, C), KV_METHODE(Tableaux, A, B, C, D, E),
                      KV_METHODE(ResEntier, A), KV_METHODE(ResBooleen), KV_METHODE(ResPetitRecord),
                      KV_METHODE(ResChaine, A), KV_METHODE(ResGrand), KV_METHODE(ResInterface),
-                     KV_METHODE(Enorme, A, B));
+                     KV_METHODE(Enorme, A, B), KV_METHODE(Alterne, A, B, C, D, E, F, G, H));
 
 // Methods of ISonde by their index in the table.
 enum IndiceSonde : std::int32_t {
@@ -152,7 +153,8 @@ enum IndiceSonde : std::int32_t {
   isResChaine,
   isResGrand,
   isResInterface,
-  isEnorme
+  isEnorme,
+  isAlterne
 };
 
 // A target of ICible that knows its number.
@@ -198,6 +200,7 @@ class TSondeReelle : public TObjetInterfacable, public ISonde {
   TypeR24 ResGrand() override;
   TRef<ICible> ResInterface() override;
   void Enorme(TypeEnorme A, i32 B) override;
+  void Alterne(double A, i32 B, float C, i64 D, double E, i16 F, double G, u8 H) override;
 
  private:
   std::ostringstream& Ligne(const char* AMethode);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InterfacesSondes.h"
+#include "Refus.h"
 #include "invocation/PlanAppel.h"
 #include "invocation/SingletonInjecteurCode.h"
 #include "serialisation/InfoMethodeServiceInvocable.h"
@@ -161,6 +162,15 @@ const std::vector<TypeCas>& Cas() {
          for (int i = 0; i < 40; ++i) a.Valeurs[i] = 1000 + i * i;
          AA = {A(a), A(i32{-3})};
          S.Enorme(a, -3);
+         return std::string();
+       }},
+      // Eight arguments alternating integer and floating-point registers, up
+      // to R8 and XMM3: the most the entry's short way lays out itself.
+      {"Alterne (entiers et flottants en alternance)", isAlterne,
+       [](ISonde& S, TypeAttendus& AA) {
+         AA = {A(1.5),  A(i32{-7}), A(2.5f), A(i64{1} << 40),
+               A(-3.5), A(i16{-8}), A(4.5),  A(u8{200})};
+         S.Alterne(1.5, -7, 2.5f, i64{1} << 40, -3.5, -8, 4.5, 200);
          return std::string();
        }},
       // With a result: its value is dropped by InvoquerSur; the arguments go.
@@ -322,28 +332,6 @@ TEST(ConcentrateurSystemV, LAdresseCacheeRevientDansRax) {
   chaine->~basic_string();
 }
 
-template <class I>
-std::string MessageRefus() {
-  TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true);
-  try {
-    concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));
-  } catch (const EInterfaceNonGenerable& e) {
-    EXPECT_FALSE(concentrateur->GetTableauCodes()) << "a refused interface keeps no code";
-    EXPECT_FALSE(concentrateur->InterfaceGeneree()) << "a refused interface hands nothing out";
-    return std::string(e.Message().begin(), e.Message().end());
-  }
-  return "(accepté)";
-}
-
-class IResDouble : public IInterface {
- public:
-  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D71}");
-  virtual double Lire() = 0;
-
- protected:
-  ~IResDouble() = default;
-};
-KV_DECRIRE_INTERFACE(IResDouble, IInterface, KV_METHODE(Lire));
 class IResFloat : public IInterface {
  public:
   static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D72}");
@@ -396,12 +384,7 @@ TEST(ConcentrateurSystemV, LesResultatsQuUnConcentrateurNePeutRendreSontRefusesE
        "deux registres"},
       {"record dans XMM0:RAX", MessageRefus<IResMixte>(), "IResMixte", "deux registres"},
   };
-  for (const TypeCasRefus& c : cas) {
-    EXPECT_EQ(c.Message.rfind("Erreur interne", 0), 0u) << c.Nom << ": " << c.Message;
-    EXPECT_NE(c.Message.find(c.Interface), std::string::npos) << c.Nom << ": " << c.Message;
-    EXPECT_NE(c.Message.find("Lire"), std::string::npos) << c.Nom << ": names the method";
-    EXPECT_NE(c.Message.find(c.Raison), std::string::npos) << c.Nom << ": " << c.Message;
-  }
+  for (const TypeCasRefus& c : cas) VerifierRefus(c.Nom, c.Message, c.Interface, c.Raison);
 }
 
 class TSondeQuiLeve : public TSondeReelle {
@@ -491,9 +474,29 @@ TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndice
     EXPECT_TRUE(slot[0] == 0x49 && slot[1] == 0xBA && slot[10] == 0x49 && slot[11] == 0xBB) << i;
     EXPECT_EQ(objet, reinterpret_cast<std::uintptr_t>(concentrateur.Get())) << "slot " << i;
     EXPECT_EQ(indice, static_cast<std::uint32_t>(i)) << "slot " << i;
-    EXPECT_EQ(masque, 0u) << "slot " << i << ": System V carries no mask";
     EXPECT_EQ(entree, reinterpret_cast<std::uintptr_t>(&kv_entree_systemv_x64)) << "slot " << i;
     EXPECT_EQ(slot[35], 0xCC) << "slot " << i;
+  }
+  // The high half of R11: which calls the entry lays out itself. The table
+  // of parameter kinds above must go both ways.
+  struct TypeCasVoie {
+    const char* Nom;
+    std::int32_t Indice;
+    bool Courte;
+  };
+  const TypeCasVoie voies[] = {
+      {"QueryInterface", 0, true},
+      {"Enumerations (entiers)", isEnumerations, true},
+      {"Alterne (jusqu'à R8 et XMM3)", isAlterne, true},
+      {"PetitsRecords (R9)", isPetitsRecords, false},
+      {"Flottants (XMM4 et plus)", isFlottants, false},
+      {"Deborde (pile)", isDeborde, false},
+      {"ResChaine (adresse cachée)", isResChaine, false},
+  };
+  for (const TypeCasVoie& v : voies) {
+    std::uint32_t haut = 0;
+    std::memcpy(&haut, static_cast<const std::uint8_t*>(tableau[v.Indice]) + 16, 4);
+    EXPECT_EQ(haut != 0, v.Courte) << v.Nom << ": the stub sends the call the wrong way";
   }
   const auto* const* cellule = static_cast<const void* const* const*>(tableau.Cellule());
   EXPECT_EQ(*cellule, tableau.Elements()) << "the reference's cell holds the table";

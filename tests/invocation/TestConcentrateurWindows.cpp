@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InterfacesSondes.h"
+#include "Refus.h"
 #include "invocation/PlanAppel.h"
 #include "serialisation/InfoMethodeServiceInvocable.h"
 #include "serialisation/InfoParametreServiceInvocable.h"
@@ -173,69 +174,9 @@ void* const Table[] = {nullptr,
 
 }  // namespace cible
 
-// Sets RSI, RDI and XMM6 to XMM15 to known values, calls AFonction(AThis) as a
-// Windows x64 function, and stores what those registers hold afterwards in
-// AApres (RSI, RDI, then the low halves of XMM6 to XMM15).
+// A Windows x64 caller that keeps RSI, RDI and XMM6 to XMM15 live across
+// the call of AFonction(AThis), then writes them to AApres (AppelMsVivants.S).
 extern "C" void kv_test_appel_ms_vivants(void* AFonction, void* AThis, std::uint64_t* AApres);
-asm(R"(
-  .pushsection .text
-  .p2align 4
-  .globl kv_test_appel_ms_vivants
-  .type kv_test_appel_ms_vivants, @function
-kv_test_appel_ms_vivants:
-  .cfi_startproc
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  movq %rsp, %rbp
-  .cfi_def_cfa_register %rbp
-  subq $48, %rsp
-  movq %rdx, 32(%rsp)
-  movq %rdi, %rax
-  movq %rsi, %rcx
-  movabsq $0x5151515151515151, %rsi
-  movabsq $0xD1D1D1D1D1D1D1D1, %rdi
-  movabsq $0x0606060606060606, %rdx
-  movq %rdx, %xmm6
-  movabsq $0x0707070707070707, %rdx
-  movq %rdx, %xmm7
-  movabsq $0x0808080808080808, %rdx
-  movq %rdx, %xmm8
-  movabsq $0x0909090909090909, %rdx
-  movq %rdx, %xmm9
-  movabsq $0x1010101010101010, %rdx
-  movq %rdx, %xmm10
-  movabsq $0x1111111111111111, %rdx
-  movq %rdx, %xmm11
-  movabsq $0x1212121212121212, %rdx
-  movq %rdx, %xmm12
-  movabsq $0x1313131313131313, %rdx
-  movq %rdx, %xmm13
-  movabsq $0x1414141414141414, %rdx
-  movq %rdx, %xmm14
-  movabsq $0x1515151515151515, %rdx
-  movq %rdx, %xmm15
-  call *%rax
-  movq 32(%rsp), %rdx
-  movq %rsi, 0(%rdx)
-  movq %rdi, 8(%rdx)
-  movq %xmm6, 16(%rdx)
-  movq %xmm7, 24(%rdx)
-  movq %xmm8, 32(%rdx)
-  movq %xmm9, 40(%rdx)
-  movq %xmm10, 48(%rdx)
-  movq %xmm11, 56(%rdx)
-  movq %xmm12, 64(%rdx)
-  movq %xmm13, 72(%rdx)
-  movq %xmm14, 80(%rdx)
-  movq %xmm15, 88(%rdx)
-  leave
-  .cfi_def_cfa %rsp, 8
-  ret
-  .cfi_endproc
-  .size kv_test_appel_ms_vivants, .-kv_test_appel_ms_vivants
-  .popsection
-)");
 
 namespace {
 
@@ -400,28 +341,10 @@ TEST(ConcentrateurWindows, LesResultatsRendablesReviennentEtLAdresseCacheeDansRa
   }
 }
 
-class IResDoubleW : public IInterface {
- public:
-  static constexpr TGUID IID = GuidLitteral("{8A0F3C21-6D57-4E19-B2A4-7C3E1F905D82}");
-  virtual double Lire() = 0;
-
- protected:
-  ~IResDoubleW() = default;
-};
-KV_DECRIRE_INTERFACE(IResDoubleW, IInterface, KV_METHODE(Lire));
-
 TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethode) {
-  TRef<TConcentrateurSonde> concentrateur =
-      Nouveau<TConcentrateurSonde>(true, TypeConventionAppel::caWindowsX64);
-  try {
-    concentrateur->GenererInterface(InfoServiceInvocableDe<IResDoubleW>(), typeid(IResDoubleW));
-    ADD_FAILURE() << "a double result travels in XMM0, which the entry never returns";
-  } catch (const EInterfaceNonGenerable& e) {
-    const std::u16string& message = e.Message();
-    EXPECT_EQ(message.rfind(u"Erreur interne", 0), 0u) << "an internal error";
-    EXPECT_NE(message.find(u"IResDoubleW"), std::u16string::npos) << "names the interface";
-    EXPECT_NE(message.find(u"Lire"), std::u16string::npos) << "names the method";
-  }
+  // A double result travels in XMM0, which the entry never returns.
+  VerifierRefus("double", MessageRefus<IResDouble>(TypeConventionAppel::caWindowsX64), "IResDouble",
+                "registre flottant");
 }
 
 TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Appending to a file that other writers share, each addition whole and alone:
-// writers that take the same lock wait for each other instead of giving up.
+// writers that take the same lock wait for each other, for a bounded time.
 
 #include <chrono>
 #include <cstdint>
@@ -25,13 +25,19 @@ class TAjoutFichier {
   TAjoutFichier& operator=(const TAjoutFichier&) = delete;
 
   static constexpr std::chrono::milliseconds DelaiVerificationNom{1};
+  // The longest an addition waits for another writer's lock. A writer that
+  // holds it longer (stuck, or another account holding it on purpose) costs
+  // the line, not the program; the additions after it then try the lock once,
+  // without waiting, until one gets it.
+  static constexpr std::chrono::milliseconds AttenteMaxVerrou{500};
 
   // Appends ATexte, in UTF-8, to the regular file at AChemin (this machine's
-  // form), creating it and its missing folders. Waits for as long as another
-  // writer holds the file. When the path no longer names the file written last
-  // time (deleted, renamed, replaced, or a relative path from another current
-  // folder), the file now at the path is used: at once for a relative path,
-  // within DelaiVerificationNom for an absolute one. False when the text could
+  // form), creating it and its missing folders. Waits at most
+  // AttenteMaxVerrou while another writer holds the file. When the path no
+  // longer names the file written last time (deleted, renamed, replaced, or a
+  // relative path from another current folder), the file now at the path is
+  // used: at once for a relative path, within DelaiVerificationNom for an
+  // absolute one. False when the text could
   // not be written; the file then holds none of it.
   bool Ajouter(std::u16string_view AChemin, std::u16string_view ATexte);
 
@@ -48,6 +54,7 @@ class TAjoutFichier {
   std::uint64_t FPeripherique = 0;
   std::uint64_t FNoeud = 0;
   std::chrono::steady_clock::time_point FDerniereVerification;
+  bool FVerrouRetenu = false;  // the last addition gave up waiting for the lock
 };
 
 }  // namespace kv::plateforme

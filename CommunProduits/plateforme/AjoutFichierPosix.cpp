@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "plateforme/AjoutFichier.h"
 #include "plateforme/CheminsPosix.h"
@@ -25,12 +27,16 @@ std::u16string_view Dossier(std::u16string_view AChemin) {
   return AChemin.substr(0, fin);
 }
 
-bool Verrouiller(int ADescripteur) {
-  int resultat = 0;
-  do {
-    resultat = ::flock(ADescripteur, LOCK_EX);
-  } while (resultat != 0 && errno == EINTR);
-  return resultat == 0;
+// Another account that can read the file can hold its lock for ever: past
+// AAttente the line is given up rather than the program stalled.
+bool Verrouiller(int ADescripteur, std::chrono::milliseconds AAttente) {
+  const auto limite = std::chrono::steady_clock::now() + AAttente;
+  while (::flock(ADescripteur, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= limite) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // A failed write takes back what it had written of the text: the lock keeps
@@ -107,16 +113,18 @@ bool TAjoutFichier::ToujoursEnPlace() {
 }
 
 bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATexte) {
-  if (FDescripteur >= 0 && AChemin != FChemin) Fermer();
+  if (AChemin != FChemin) {
+    Fermer();
+    FVerrouRetenu = false;
+  }
   const std::string donnees = VersUtf8(ATexte);
   // The file can be replaced again between opening and locking; a few tries
   // are enough unless someone keeps replacing it.
   for (int essai = 0; essai < 3; ++essai) {
     if (FDescripteur < 0 && !Ouvrir(AChemin)) return false;
-    if (!Verrouiller(FDescripteur)) {
-      Fermer();
-      return false;
-    }
+    FVerrouRetenu = !Verrouiller(
+        FDescripteur, FVerrouRetenu ? std::chrono::milliseconds(0) : AttenteMaxVerrou);
+    if (FVerrouRetenu) return false;
     // Checked under the lock, so that a writer that replaces the file while
     // holding it is seen.
     const bool enPlace = ToujoursEnPlace();

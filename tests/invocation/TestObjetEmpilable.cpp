@@ -116,11 +116,11 @@ TEST(PileObjetsEmpilables, ViderLibereOuOublieEtLeDestructeurLibere) {
 
 // One call whose subscribers write their names, each "<call>.<rank>"; the
 // subscriber given by AAppelant appends the call AAjout to the queue and runs it.
-class TInvocationEssai : public TInvocationMultiple {
+class TInvocationEssai final : public TInvocationMultipleDe<TInvocationEssai> {
  public:
   TInvocationEssai(std::vector<std::string>& AJournal, std::string ANom, std::int32_t ANombre,
                    std::exception_ptr* APtrException = nullptr)
-      : TInvocationMultiple(ANombre, APtrException), FJournal(AJournal), FNom(std::move(ANom)) {}
+      : TInvocationMultipleDe(ANombre, APtrException), FJournal(AJournal), FNom(std::move(ANom)) {}
   ~TInvocationEssai() override { FJournal.push_back("~" + FNom); }
 
   std::int32_t Leveur = -1;
@@ -128,8 +128,10 @@ class TInvocationEssai : public TInvocationMultiple {
   TPileInvocationsMultiples* Pile = nullptr;
   TInvocationEssai* Ajout = nullptr;
 
- protected:
-  void Appeler(std::int32_t AIndice) override {
+ private:
+  friend class TInvocationMultipleDe<TInvocationEssai>;
+
+  void Appeler(std::int32_t AIndice) {
     FJournal.push_back(FNom + "." + std::to_string(AIndice));
     if (AIndice == Appelant) {
       Pile->Empiler(Ajout);
@@ -139,7 +141,6 @@ class TInvocationEssai : public TInvocationMultiple {
     if (AIndice == Leveur) throw std::runtime_error(FNom);
   }
 
- private:
   std::vector<std::string>& FJournal;
   std::string FNom;
 };

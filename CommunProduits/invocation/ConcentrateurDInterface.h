@@ -117,14 +117,19 @@ class TConcentrateurDInterface : public TObjetInterfacable {
     TReinvocation(const TReinvocation&) = delete;
     TReinvocation& operator=(const TReinvocation&) = delete;
 
-    // Inline, since a multicast calls it once per subscriber.
-    void InvoquerSur(IInterface* ACible) {
-      if (!FChargeur || !ACible) [[unlikely]] {
-        FConcentrateur.InvoquerSur(ACible, FIndiceMethode, FPtrPile, true);
-        return;
-      }
-      FRegistres[FRegistreCible] = reinterpret_cast<std::uintptr_t>(ACible);
-      FChargeur((*reinterpret_cast<void* const* const*>(ACible))[FIndiceMethode], FRegistres);
+    // appelant(ACible) re-invokes the call on ACible: a small value, which a
+    // loop over many targets keeps in registers; inline, since a multicast
+    // calls it once per subscriber. Lives no longer than this object.
+    auto Appelant() {
+      return [this, chargeur = FChargeur, registres = &FRegistres[0], cible = FRegistreCible,
+              indice = FIndiceMethode](IInterface* ACible) {
+        if (!chargeur || !ACible) [[unlikely]] {
+          FConcentrateur.InvoquerSur(ACible, indice, FPtrPile, true);
+          return;
+        }
+        registres[cible] = reinterpret_cast<std::uintptr_t>(ACible);
+        chargeur((*reinterpret_cast<void* const* const*>(ACible))[indice], registres);
+      };
     }
 
    private:

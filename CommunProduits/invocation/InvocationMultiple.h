@@ -87,15 +87,17 @@ class TInvocationMultiple : public TObjetEmpilable {
   TypePtrException FPtrException;
 };
 
-// ADerivee::Appeler(index) calls one subscriber (and may raise what it raises);
-// a final class, so that the loop calls it directly.
+// ADerivee::Preparer() gives, once per run, appelant(index), which calls one
+// subscriber (and may raise what it raises): a small value, so that the loop
+// keeps what it reads in registers rather than reading the item again after
+// every call.
 template <class ADerivee>
 class TInvocationMultipleDe : public TInvocationMultiple {
  protected:
   using TInvocationMultiple::TInvocationMultiple;
 
   void Executer(TPileInvocationsMultiples& APile) noexcept final {
-    Parcourir(APile, [this](std::int32_t AIndice) { static_cast<ADerivee*>(this)->Appeler(AIndice); });
+    Parcourir(APile, static_cast<ADerivee*>(this)->Preparer());
   }
 };
 

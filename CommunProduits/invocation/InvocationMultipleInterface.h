@@ -37,7 +37,11 @@ class TInvocationMultipleInterface final
  private:
   friend class TInvocationMultipleDe<TInvocationMultipleInterface>;
 
-  void Appeler(std::int32_t AIndice) { FReinvocation.InvoquerSur(FPremier[AIndice].Get()); }
+  auto Preparer() {
+    return [premier = FPremier, appelant = FReinvocation.Appelant()](std::int32_t AIndice) {
+      appelant(premier[AIndice].Get());
+    };
+  }
 
   TConcentrateurDInterface::TReinvocation& FReinvocation;
   TypeListeAbonnesInterface FAbonnes;

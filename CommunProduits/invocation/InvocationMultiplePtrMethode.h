@@ -36,7 +36,9 @@ class TInvocationMultiplePtrMethode final
  private:
   friend class TInvocationMultipleDe<TInvocationMultiplePtrMethode>;
 
-  void Appeler(std::int32_t AIndice) { FRedistribuer(FPremier[AIndice], FPtrParametres); }
+  auto Preparer() {
+    return [this](std::int32_t AIndice) { FRedistribuer(FPremier[AIndice], FPtrParametres); };
+  }
 
   TypeListeAbonnesPtrMethode FAbonnes;
   // FAbonnes' first, read once: the item keeps the list, which never changes.

@@ -131,6 +131,10 @@ class TInvocationEssai final : public TInvocationMultipleDe<TInvocationEssai> {
  private:
   friend class TInvocationMultipleDe<TInvocationEssai>;
 
+  auto Preparer() {
+    return [this](std::int32_t AIndice) { Appeler(AIndice); };
+  }
+
   void Appeler(std::int32_t AIndice) {
     FJournal.push_back(FNom + "." + std::to_string(AIndice));
     if (AIndice == Appelant) {

@@ -67,7 +67,7 @@ TPileInvocationsMultiples::~TPileInvocationsMultiples() { Traiter(); }
 
 void TInvocationMultiple::Quitter(TPileInvocationsMultiples& APile) noexcept {
   TObjetEmpilable* tete = nullptr;
-  (void)APile.TryDepiler(tete, nullptr);
+  if (APile.Premier() == this) (void)APile.TryDepiler(tete, nullptr);
   --FReferences;  // the run that took the item out holds one still
 }
 

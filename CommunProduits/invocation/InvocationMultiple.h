@@ -54,10 +54,12 @@ class TInvocationMultiple : public TObjetEmpilable {
   // Executer, with AAppeler(index) calling one subscriber. The item is at the
   // head exactly while subscribers wait (the head leaves only as its last
   // subscriber is taken), so after each call the count alone says whether to
-  // go on: a call made by a subscriber may have run the rest.
+  // go on: a call made by a subscriber may have run the rest. Always inlined,
+  // so that what AAppeler reads stays in registers through the loop.
   template <class AAppel>
-  void Parcourir(TPileInvocationsMultiples& APile, AAppel&& AAppeler) noexcept {
+  [[gnu::always_inline]] void Parcourir(TPileInvocationsMultiples& APile, AAppel&& AAppeler) noexcept {
     ++FReferences;  // this run's, so that a run inside a subscriber cannot free the item
+    if (FSuivant >= FNombre) Quitter(APile);  // an item without subscribers
     while (FSuivant < FNombre) {
       const std::int32_t indice = FSuivant++;
       // The last subscriber: a call made by it must not find the item at the head.
@@ -75,6 +77,7 @@ class TInvocationMultiple : public TObjetEmpilable {
   friend class TPileInvocationsMultiples;
 
   // Takes the item out of APile, whose head it is, with the queue's reference.
+  // (An item the queue forgot meanwhile, by Vider, takes no one else out.)
   void Quitter(TPileInvocationsMultiples& APile) noexcept;
   // The exception being handled: the call's first is kept in its slot and the
   // rest of the call skipped, or it is dropped.

@@ -189,6 +189,19 @@ TEST(PileInvocationsMultiples, LExceptionDUnAbonneResteDansLAppelQuiLaFait) {
   EXPECT_THROW(std::rethrow_exception(exception), std::runtime_error);
 }
 
+// An item without subscribers leaves the queue rather than holding its head
+// for ever.
+TEST(PileInvocationsMultiples, UnAppelSansAbonnesNArretePasLaFile) {
+  std::vector<std::string> journal;
+  TPileInvocationsMultiples pile;
+  pile.Empiler(new TInvocationEssai(journal, "v", 0));
+  pile.Empiler(new TInvocationEssai(journal, "w", 1));
+  pile.Traiter();
+  EXPECT_EQ(journal, (std::vector<std::string>{"~v", "w.0", "~w"}))
+      << "v est libéré sans appel, w passe ensuite";
+  EXPECT_TRUE(pile.EstVide());
+}
+
 TEST(PileInvocationsMultiples, LeDestructeurTraiteCeQuiReste) {
   std::vector<std::string> journal;
   {

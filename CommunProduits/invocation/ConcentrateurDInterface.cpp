@@ -1,5 +1,6 @@
 #include "invocation/ConcentrateurDInterface.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -207,11 +208,16 @@ TConcentrateurDInterface::TReinvocation::TReinvocation(TConcentrateurDInterface&
   }
   static_assert(std::size(decltype(FRegistres){}) == detail::SourcePile);
   const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
-  for (std::int32_t k = 1; k < plan.NombreCourtes; ++k) {
-    FRegistres[plan.SourcesCourtes[static_cast<std::size_t>(k)]] = cadre[3 + k];
+  std::size_t plusHaut = 1;  // the loaders take RDI and RSI at least
+  for (std::int32_t k = 0; k < plan.NombreCourtes; ++k) {
+    const std::uint8_t source = plan.SourcesCourtes[static_cast<std::size_t>(k)];
+    if (source >= detail::SourceRbp) return;  // not a register: the general way
+    if (k > 0) FRegistres[source] = cadre[3 + k];
+    plusHaut = std::max<std::size_t>(plusHaut, source);
   }
   FRegistreCible = plan.SourcesCourtes[0];
-  FRegistresSeuls = true;
+  static_assert(std::size(kv_chargeurs_registres_systemv_x64) == detail::SourceRbp - 1);
+  FChargeur = kv_chargeurs_registres_systemv_x64[plusHaut - 1];
 }
 
 void TConcentrateurDInterface::TraiterAppel(std::int32_t AIndiceMethode, void* APtrPile) {

@@ -46,11 +46,14 @@
 // The System V re-invocation (ConventionSystemVX64.S): ARegistres as the
 // entry saves them (RDI, RSI, RDX, RCX, R8, R9, XMM0 to XMM7), then AMots
 // stack words from APile; calls AFonction. The second form, for calls
-// without stack words, jumps to AFonction.
+// without stack words, jumps to AFonction; entry e of the table does the
+// same loading only the words e + 1 down to 0 (RDI and RSI at least).
 extern "C" void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
                                         const std::uint64_t* APile, std::uint64_t AMots);
 extern "C" void kv_invoquer_registres_systemv_x64(void* AFonction,
                                                   const std::uint64_t* ARegistres);
+using TypeChargeurRegistres = void (*)(void* AFonction, const std::uint64_t* ARegistres);
+extern "C" const TypeChargeurRegistres kv_chargeurs_registres_systemv_x64[13];
 
 namespace kv {
 
@@ -114,15 +117,19 @@ class TConcentrateurDInterface : public TObjetInterfacable {
     TReinvocation(const TReinvocation&) = delete;
     TReinvocation& operator=(const TReinvocation&) = delete;
 
-    // Inline, since a multicast calls it once per subscriber.
-    void InvoquerSur(IInterface* ACible) {
-      if (!FRegistresSeuls || !ACible) [[unlikely]] {
-        FConcentrateur.InvoquerSur(ACible, FIndiceMethode, FPtrPile, true);
-        return;
-      }
-      FRegistres[FRegistreCible] = reinterpret_cast<std::uintptr_t>(ACible);
-      kv_invoquer_registres_systemv_x64(
-          (*reinterpret_cast<void* const* const*>(ACible))[FIndiceMethode], FRegistres);
+    // appelant(ACible) re-invokes the call on ACible: a small value, which a
+    // loop over many targets keeps in registers; inline, since a multicast
+    // calls it once per subscriber. Lives no longer than this object.
+    auto Appelant() {
+      return [this, chargeur = FChargeur, registres = &FRegistres[0], cible = FRegistreCible,
+              indice = FIndiceMethode](IInterface* ACible) {
+        if (!chargeur || !ACible) [[unlikely]] {
+          FConcentrateur.InvoquerSur(ACible, indice, FPtrPile, true);
+          return;
+        }
+        registres[cible] = reinterpret_cast<std::uintptr_t>(ACible);
+        chargeur((*reinterpret_cast<void* const* const*>(ACible))[indice], registres);
+      };
     }
 
    private:
@@ -131,8 +138,9 @@ class TConcentrateurDInterface : public TObjetInterfacable {
     void* FPtrPile;
     // A System V call that registers alone carry, nothing to copy: the
     // registers as the entry saves them (six integer, eight SSE), all but
-    // the target's, which goes in FRegistreCible.
-    bool FRegistresSeuls = false;
+    // the target's, which goes in FRegistreCible, and what loads those the
+    // method uses; null for any other call.
+    TypeChargeurRegistres FChargeur = nullptr;
     std::uint8_t FRegistreCible = 0;
     std::uint64_t FRegistres[16];
   };

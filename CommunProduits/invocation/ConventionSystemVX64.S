@@ -138,15 +138,57 @@ KV_DEBUT_FONCTION kv_invoquer_systemv_x64
   KV_RETOUR_CADRE_RBP
 KV_FIN_FONCTION kv_invoquer_systemv_x64
 
-// kv_invoquer_registres_systemv_x64(fonction RDI, registres RSI): the same
-// for a call without stack words, as a tail jump: the function returns
-// straight to our caller, and no frame of ours is ever on the stack.
+// The same for a call without stack words, as a tail jump: the function
+// returns straight to our caller, and no frame of ours is ever on the stack.
+// (fonction RDI, registres RSI), registers laid out as the entry saves them.
+// A multicast calls it once per subscriber, so it loads only what the method
+// uses: the registers lie in the words in the order RDI, RSI, RDX, RCX, R8,
+// R9, XMM0 to XMM7, and the loads run from the highest word down. Entry e of
+// kv_chargeurs_registres_systemv_x64 loads words e + 1 down to 0 (e from 0,
+// RDI and RSI, to 12, every register); registers it leaves out hold junk the
+// method does not read.
 KV_DEBUT_FONCTION kv_invoquer_registres_systemv_x64
+.Lcharger13:
+  movq 104(%rsi), %xmm7
+.Lcharger12:
+  movq 96(%rsi), %xmm6
+.Lcharger11:
+  movq 88(%rsi), %xmm5
+.Lcharger10:
+  movq 80(%rsi), %xmm4
+.Lcharger9:
+  movq 72(%rsi), %xmm3
+.Lcharger8:
+  movq 64(%rsi), %xmm2
+.Lcharger7:
+  movq 56(%rsi), %xmm1
+.Lcharger6:
+  movq 48(%rsi), %xmm0
+.Lcharger5:
+  movq 40(%rsi), %r9
+.Lcharger4:
+  movq 32(%rsi), %r8
+.Lcharger3:
+  movq 24(%rsi), %rcx
+.Lcharger2:
+  movq 16(%rsi), %rdx
+.Lcharger1:
   movq %rdi, %r11
-  movq %rsi, %r10
-  CHARGER_REGISTRES
+  movq 0(%rsi), %rdi
+  movq 8(%rsi), %rsi
   jmp *%r11
 KV_FIN_FONCTION kv_invoquer_registres_systemv_x64
+
+  .section .data.rel.ro,"aw"
+  .p2align 3
+  .globl kv_chargeurs_registres_systemv_x64
+  .type kv_chargeurs_registres_systemv_x64, @object
+kv_chargeurs_registres_systemv_x64:
+.irp mot, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
+  .quad .Lcharger\mot
+.endr
+  .size kv_chargeurs_registres_systemv_x64, .-kv_chargeurs_registres_systemv_x64
+  .text
 
 // Where a released stub jumps, with the caller's return address on top of
 // the stack: raises the exception of a call through freed code, which the

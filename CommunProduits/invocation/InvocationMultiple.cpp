@@ -65,19 +65,19 @@ void TInvocationMultiple::operator delete(void* AMemoire, std::size_t ATaille) n
 
 TPileInvocationsMultiples::~TPileInvocationsMultiples() { Traiter(); }
 
-void TPileInvocationsMultiples::Traiter() noexcept {
-  while (auto* invocation = static_cast<TInvocationMultiple*>(Premier())) {
-    const std::int32_t indice = invocation->FSuivant++;
-    if (invocation->FSuivant >= invocation->FNombre) {
-      // The last subscriber: a call made by it must not find the item at the
-      // head. The queue's reference passes to this run.
-      TObjetEmpilable* tete = nullptr;
-      (void)TryDepiler(tete, nullptr);
-    } else {
-      ++invocation->FReferences;
-    }
-    if (indice < invocation->FNombre) invocation->Traiter(indice);
-    if (--invocation->FReferences == 0) delete invocation;
+void TInvocationMultiple::Quitter(TPileInvocationsMultiples& APile) noexcept {
+  TObjetEmpilable* tete = nullptr;
+  if (APile.Premier() == this) (void)APile.TryDepiler(tete, nullptr);
+  --FReferences;  // the run that took the item out holds one still
+}
+
+void TInvocationMultiple::Garder(TPileInvocationsMultiples& APile) noexcept {
+  if (!FPtrException) return;
+  if (!*FPtrException) *FPtrException = std::current_exception();
+  // No one runs the rest of the call: it leaves the queue at once.
+  if (FSuivant < FNombre) {
+    FSuivant = FNombre;
+    Quitter(APile);
   }
 }
 

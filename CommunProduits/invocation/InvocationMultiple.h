@@ -33,7 +33,10 @@ enum TypeGestionExceptionInvocationMultiple : std::uint8_t {
 // raised; null when the call discards exceptions.
 using TypePtrException = std::exception_ptr*;
 
-// The invocations of one call, one per subscriber.
+class TPileInvocationsMultiples;
+
+// The invocations of one call, one per subscriber. Each kind derives from
+// TInvocationMultipleDe, which runs its subscribers with a compiled loop.
 class TInvocationMultiple : public TObjetEmpilable {
  public:
   // From the thread's reserve of freed items when the size fits.
@@ -44,28 +47,61 @@ class TInvocationMultiple : public TObjetEmpilable {
   TInvocationMultiple(std::int32_t ANombreAbonnes, TypePtrException APtrException) noexcept
       : FNombre(ANombreAbonnes), FPtrException(APtrException) {}
 
-  // Calls subscriber AIndice of the call; may raise what the subscriber raises.
-  virtual void Appeler(std::int32_t AIndice) = 0;
+  // Calls the item's waiting subscribers one at a time while it is at the
+  // head of APile, then frees the item if nothing else holds it.
+  virtual void Executer(TPileInvocationsMultiples& APile) noexcept = 0;
+
+  // Executer, with AAppeler(index) calling one subscriber. The item is at the
+  // head exactly while subscribers wait (the head leaves only as its last
+  // subscriber is taken), so after each call the count alone says whether to
+  // go on: a call made by a subscriber may have run the rest. Always inlined,
+  // so that what AAppeler reads stays in registers through the loop.
+  template <class AAppel>
+  [[gnu::always_inline]] void Parcourir(TPileInvocationsMultiples& APile, AAppel&& AAppeler) noexcept {
+    ++FReferences;  // this run's, so that a run inside a subscriber cannot free the item
+    if (FSuivant >= FNombre) Quitter(APile);  // an item without subscribers
+    while (FSuivant < FNombre) {
+      const std::int32_t indice = FSuivant++;
+      // The last subscriber: a call made by it must not find the item at the head.
+      if (FSuivant == FNombre) Quitter(APile);
+      try {
+        AAppeler(indice);
+      } catch (...) {
+        Garder(APile);
+      }
+    }
+    if (--FReferences == 0) delete this;
+  }
 
  private:
   friend class TPileInvocationsMultiples;
 
-  // Subscriber AIndice, unless an earlier subscriber of the same call failed;
-  // what it raises is kept in the call's slot (the first only) or dropped.
-  void Traiter(std::int32_t AIndice) noexcept {
-    if (FPtrException && *FPtrException) return;
-    try {
-      Appeler(AIndice);
-    } catch (...) {
-      if (FPtrException && !*FPtrException) *FPtrException = std::current_exception();
-    }
-  }
+  // Takes the item out of APile, whose head it is, with the queue's reference.
+  // (An item the queue forgot meanwhile, by Vider, takes no one else out.)
+  void Quitter(TPileInvocationsMultiples& APile) noexcept;
+  // The exception being handled: the call's first is kept in its slot and the
+  // rest of the call skipped, or it is dropped.
+  void Garder(TPileInvocationsMultiples& APile) noexcept;
 
   std::int32_t FNombre;
   std::int32_t FSuivant = 0;
-  // The queue's, while the item is queued, and one per subscriber running.
+  // The queue's, while the item is queued, and one per run of its subscribers.
   std::int32_t FReferences = 1;
   TypePtrException FPtrException;
+};
+
+// ADerivee::Preparer() gives, once per run, appelant(index), which calls one
+// subscriber (and may raise what it raises): a small value, so that the loop
+// keeps what it reads in registers rather than reading the item again after
+// every call.
+template <class ADerivee>
+class TInvocationMultipleDe : public TInvocationMultiple {
+ protected:
+  using TInvocationMultiple::TInvocationMultiple;
+
+  void Executer(TPileInvocationsMultiples& APile) noexcept final {
+    Parcourir(APile, static_cast<ADerivee*>(this)->Preparer());
+  }
 };
 
 // Holds invocations only.
@@ -82,7 +118,11 @@ class TPileInvocationsMultiples : public TPileObjetsEmpilables {
   // Calls the subscribers of the items from the head until the queue is
   // empty, including the items appended meanwhile; an item leaves the queue
   // as its last subscriber is called, and is freed once that call returns.
-  void Traiter() noexcept;
+  void Traiter() noexcept {
+    while (auto* invocation = static_cast<TInvocationMultiple*>(Premier())) {
+      invocation->Executer(*this);
+    }
+  }
 };
 
 }  // namespace kv

@@ -21,25 +21,32 @@ namespace kv {
 
 using TypeListeAbonnesInterface = std::shared_ptr<const std::vector<TRef<IInterface>>>;
 
-class TInvocationMultipleInterface final : public TInvocationMultiple {
+class TInvocationMultipleInterface final
+    : public TInvocationMultipleDe<TInvocationMultipleInterface> {
  public:
   // AAbonnes are the subscribers when the call was made; AReinvocation, the
   // call's, outlives the item, since the call waits for its queue.
   TInvocationMultipleInterface(TConcentrateurDInterface::TReinvocation& AReinvocation,
                                TypeListeAbonnesInterface AAbonnes,
                                TypePtrException APtrException) noexcept
-      : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
+      : TInvocationMultipleDe(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
         FReinvocation(AReinvocation),
-        FAbonnes(std::move(AAbonnes)) {}
-
- protected:
-  void Appeler(std::int32_t AIndice) override {
-    FReinvocation.InvoquerSur((*FAbonnes)[static_cast<std::size_t>(AIndice)].Get());
-  }
+        FAbonnes(std::move(AAbonnes)),
+        FPremier(FAbonnes->data()) {}
 
  private:
+  friend class TInvocationMultipleDe<TInvocationMultipleInterface>;
+
+  auto Preparer() {
+    return [premier = FPremier, appelant = FReinvocation.Appelant()](std::int32_t AIndice) {
+      appelant(premier[AIndice].Get());
+    };
+  }
+
   TConcentrateurDInterface::TReinvocation& FReinvocation;
   TypeListeAbonnesInterface FAbonnes;
+  // FAbonnes' first, read once: the item keeps the list, which never changes.
+  const TRef<IInterface>* FPremier;
 };
 
 }  // namespace kv

@@ -19,25 +19,30 @@ namespace kv {
 using TypeRedistribuer = decltype(TInfoTypeMethode::Redistribuer);
 using TypeListeAbonnesPtrMethode = std::shared_ptr<const std::vector<TypePtrMethode>>;
 
-class TInvocationMultiplePtrMethode final : public TInvocationMultiple {
+class TInvocationMultiplePtrMethode final
+    : public TInvocationMultipleDe<TInvocationMultiplePtrMethode> {
  public:
   // AAbonnes are the subscribers when the call was made; ARedistribuer calls
   // one of them with the block APtrParametres.
   TInvocationMultiplePtrMethode(TypeListeAbonnesPtrMethode AAbonnes,
                                 const std::uint64_t* APtrParametres, TypePtrException APtrException,
                                 TypeRedistribuer ARedistribuer) noexcept
-      : TInvocationMultiple(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
+      : TInvocationMultipleDe(static_cast<std::int32_t>(AAbonnes->size()), APtrException),
         FAbonnes(std::move(AAbonnes)),
+        FPremier(FAbonnes->data()),
         FPtrParametres(APtrParametres),
         FRedistribuer(ARedistribuer) {}
 
- protected:
-  void Appeler(std::int32_t AIndice) override {
-    FRedistribuer((*FAbonnes)[static_cast<std::size_t>(AIndice)], FPtrParametres);
+ private:
+  friend class TInvocationMultipleDe<TInvocationMultiplePtrMethode>;
+
+  auto Preparer() {
+    return [this](std::int32_t AIndice) { FRedistribuer(FPremier[AIndice], FPtrParametres); };
   }
 
- private:
   TypeListeAbonnesPtrMethode FAbonnes;
+  // FAbonnes' first, read once: the item keeps the list, which never changes.
+  const TypePtrMethode* FPremier;
   const std::uint64_t* FPtrParametres;
   TypeRedistribuer FRedistribuer;
 };

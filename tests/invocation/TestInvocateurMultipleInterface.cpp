@@ -75,6 +75,26 @@ class IAvecReel : public IInterface {
 };
 KV_DECRIRE_INTERFACE(IAvecReel, IInterface, KV_METHODE(Reel));
 
+// Calls carried by registers alone, each reaching a different last register
+// (RDX, R9, XMM1, XMM7): the broadcast loads only those up to the last.
+class IRegistres : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C64}");
+  virtual void Deux(std::int32_t A, std::int32_t B) = 0;
+  virtual void Cinq(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D,
+                    std::int64_t E) = 0;
+  virtual void Melange(double A, std::int32_t B, double C) = 0;
+  virtual void Tous(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, std::int32_t E,
+                    double F, double G, double H, double I, double J, double K, double L,
+                    double M) = 0;
+
+ protected:
+  ~IRegistres() = default;
+};
+KV_DECRIRE_INTERFACE(IRegistres, IInterface, KV_METHODE(Deux, A, B),
+                     KV_METHODE(Cinq, A, B, C, D, E), KV_METHODE(Melange, A, B, C),
+                     KV_METHODE(Tous, A, B, C, D, E, F, G, H, I, J, K, L, M));
+
 namespace {
 
 // Writes "<name>:<method><value>" for each call, then runs its action, if any;
@@ -280,6 +300,68 @@ TEST(InvocateurMultipleInterface, ToutesLesFormesDeParametresArriventAChaqueAbon
   DiffuserToutesFormes(un->Recepteur, deux->Recepteur, [&](auto&&... AArguments) {
     generee->ToutesFormes(std::forward<decltype(AArguments)>(AArguments)...);
   });
+}
+
+// "1.00 2.50 " for (1, 2.5).
+template <class... AValeurs>
+std::string Ligne(AValeurs... AValeur) {
+  std::string ligne;
+  ((ligne += std::to_string(static_cast<double>(AValeur)).substr(0, 4) + " "), ...);
+  return ligne;
+}
+
+// Each subscriber of a call that registers alone carry receives every
+// argument, whichever register is the last the method uses.
+TEST(InvocateurMultipleInterface, ChaqueAbonneRecoitTousLesRegistresDeLAppel) {
+  class TRegistres : public TObjetInterfacable, public IRegistres {
+    KV_INTERFACES(TObjetInterfacable, IRegistres)
+
+   public:
+    explicit TRegistres(TypeJournal& AJournal) : TObjetInterfacable(true), FJournal(AJournal) {}
+    void Deux(std::int32_t A, std::int32_t B) override { FJournal.push_back(Ligne(A, B)); }
+    void Cinq(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D,
+              std::int64_t E) override {
+      FJournal.push_back(Ligne(A, B, C, D, E));
+    }
+    void Melange(double A, std::int32_t B, double C) override {
+      FJournal.push_back(Ligne(A, B, C));
+    }
+    void Tous(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, std::int32_t E,
+              double F, double G, double H, double I, double J, double K, double L,
+              double M) override {
+      FJournal.push_back(Ligne(A, B, C, D, E, F, G, H, I, J, K, L, M));
+    }
+
+   private:
+    TypeJournal& FJournal;
+  };
+  struct TCas {
+    const char* Nom;
+    void (*Appeler)(IRegistres& AGeneree);
+    const char* Attendu;
+  };
+  const TCas cas[] = {
+      {"jusqu'à RDX", [](IRegistres& AG) { AG.Deux(1, 2); }, "1.00 2.00 "},
+      {"jusqu'à R9", [](IRegistres& AG) { AG.Cinq(1, 2, 3, 4, 5); }, "1.00 2.00 3.00 4.00 5.00 "},
+      {"jusqu'à XMM1", [](IRegistres& AG) { AG.Melange(1.5, 2, 3.5); }, "1.50 2.00 3.50 "},
+      {"jusqu'à XMM7",
+       [](IRegistres& AG) { AG.Tous(1, 2, 3, 4, 5, 6.5, 7.5, 8.5, 9.5, 1.25, 2.25, 3.25, 4.25); },
+       "1.00 2.00 3.00 4.00 5.00 6.50 7.50 8.50 9.50 1.25 2.25 3.25 4.25 "},
+  };
+  TypeJournal journal;
+  const TRef<TRegistres> un = Nouveau<TRegistres>(journal), deux = Nouveau<TRegistres>(journal);
+  const TRef<IInterface> reference =
+      TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IRegistres>>(), geiAbandonner);
+  auto* invocateur = CommeInvocateurMultiple<TRef<IInterface>>(reference);
+  invocateur->Abonner(TRef<IInterface>(static_cast<IRegistres*>(un.Get())), false);
+  invocateur->Abonner(TRef<IInterface>(static_cast<IRegistres*>(deux.Get())), false);
+  const TRef<IRegistres> generee = GenereeDe<IRegistres>(*invocateur);
+  for (const TCas& c : cas) {
+    journal.clear();
+    c.Appeler(*generee);
+    EXPECT_EQ(journal, (TypeJournal{c.Attendu, c.Attendu}))
+        << c.Nom << " : un registre de l'appel n'arrive pas à chaque abonné";
+  }
 }
 
 // The caller holds the generated interface by a plain pointer; a subscriber

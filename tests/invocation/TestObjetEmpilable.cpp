@@ -116,11 +116,11 @@ TEST(PileObjetsEmpilables, ViderLibereOuOublieEtLeDestructeurLibere) {
 
 // One call whose subscribers write their names, each "<call>.<rank>"; the
 // subscriber given by AAppelant appends the call AAjout to the queue and runs it.
-class TInvocationEssai : public TInvocationMultiple {
+class TInvocationEssai final : public TInvocationMultipleDe<TInvocationEssai> {
  public:
   TInvocationEssai(std::vector<std::string>& AJournal, std::string ANom, std::int32_t ANombre,
                    std::exception_ptr* APtrException = nullptr)
-      : TInvocationMultiple(ANombre, APtrException), FJournal(AJournal), FNom(std::move(ANom)) {}
+      : TInvocationMultipleDe(ANombre, APtrException), FJournal(AJournal), FNom(std::move(ANom)) {}
   ~TInvocationEssai() override { FJournal.push_back("~" + FNom); }
 
   std::int32_t Leveur = -1;
@@ -128,8 +128,14 @@ class TInvocationEssai : public TInvocationMultiple {
   TPileInvocationsMultiples* Pile = nullptr;
   TInvocationEssai* Ajout = nullptr;
 
- protected:
-  void Appeler(std::int32_t AIndice) override {
+ private:
+  friend class TInvocationMultipleDe<TInvocationEssai>;
+
+  auto Preparer() {
+    return [this](std::int32_t AIndice) { Appeler(AIndice); };
+  }
+
+  void Appeler(std::int32_t AIndice) {
     FJournal.push_back(FNom + "." + std::to_string(AIndice));
     if (AIndice == Appelant) {
       Pile->Empiler(Ajout);
@@ -139,7 +145,6 @@ class TInvocationEssai : public TInvocationMultiple {
     if (AIndice == Leveur) throw std::runtime_error(FNom);
   }
 
- private:
   std::vector<std::string>& FJournal;
   std::string FNom;
 };
@@ -182,6 +187,19 @@ TEST(PileInvocationsMultiples, LExceptionDUnAbonneResteDansLAppelQuiLaFait) {
       << "a s'arrête à son premier échec ; p continue";
   ASSERT_TRUE(exception);
   EXPECT_THROW(std::rethrow_exception(exception), std::runtime_error);
+}
+
+// An item without subscribers leaves the queue rather than holding its head
+// for ever.
+TEST(PileInvocationsMultiples, UnAppelSansAbonnesNArretePasLaFile) {
+  std::vector<std::string> journal;
+  TPileInvocationsMultiples pile;
+  pile.Empiler(new TInvocationEssai(journal, "v", 0));
+  pile.Empiler(new TInvocationEssai(journal, "w", 1));
+  pile.Traiter();
+  EXPECT_EQ(journal, (std::vector<std::string>{"~v", "w.0", "~w"}))
+      << "v est libéré sans appel, w passe ensuite";
+  EXPECT_TRUE(pile.EstVide());
 }
 
 TEST(PileInvocationsMultiples, LeDestructeurTraiteCeQuiReste) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The benchmarks that print ratios after their runs: the console report, and
-// each run's time per iteration kept by name (`BM_Nom/10` for an argument),
-// so that the ratios come from this one run. A failed or filtered-out
+// each run's time per iteration kept by name (`BM_Nom/10` for an argument;
+// with --benchmark_repetitions, the median of the repetitions), so that the
+// ratios come from this one run. A failed or filtered-out
 // benchmark has no time, and the ratios that need it are not printed.
 // Single-threaded: the library reports from the thread that runs the
 // benchmarks.
@@ -26,8 +27,10 @@ class TRapportTemps : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& ARuns) override {
     ConsoleReporter::ReportRuns(ARuns);
     for (const Run& run : ARuns) {
-      if (!run.error_occurred) {
-        FTemps[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      // The median comes after the repetitions it sums up, and replaces them.
+      const bool garder = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+      if (!run.error_occurred && garder) {
+        FTemps[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
   }

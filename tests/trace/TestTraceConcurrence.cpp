@@ -16,6 +16,7 @@
 
 #include "outils/DossierTemporaire.h"
 #include "outils/ProcessusEnfant.h"
+#include "plateforme/AjoutFichier.h"
 #include "plateforme/Texte.h"
 #include "trace/TraceSimple.h"
 
@@ -107,7 +108,10 @@ TEST_F(TraceConcurrence, UneLigneAttendQueLAutreProcessusLacheLeFichier) {
   const fs::path marqueur = FDossier.Chemin() / "verrouille";
   tests::TypeResultat enfant;
   std::thread lanceur([&] {
-    enfant = LancerAide({"verrouiller", Fichier().string(), marqueur.string(), "500"});
+    // Well within the bound on a writer's wait, past which the line is lost.
+    const auto tenue = plateforme::TAjoutFichier::AttenteMaxVerrou / 5;
+    enfant = LancerAide(
+        {"verrouiller", Fichier().string(), marqueur.string(), std::to_string(tenue.count())});
   });
   const bool verrouille = AttendreFichier(marqueur);
   TTraceSimple trace(u"t", NomFichier(), false, 1, false);

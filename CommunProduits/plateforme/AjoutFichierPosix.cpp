@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "plateforme/AjoutFichier.h"
 #include "plateforme/CheminsPosix.h"
@@ -25,18 +24,6 @@ std::u16string_view Dossier(std::u16string_view AChemin) {
   const std::size_t fin = AChemin.rfind(SeparateurChemin());
   if (fin == std::u16string_view::npos || fin == 0) return {};
   return AChemin.substr(0, fin);
-}
-
-// Another account that can read the file can hold its lock for ever: past
-// AAttente the line is given up rather than the program stalled.
-bool Verrouiller(int ADescripteur, std::chrono::milliseconds AAttente) {
-  const auto limite = std::chrono::steady_clock::now() + AAttente;
-  while (::flock(ADescripteur, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= limite) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // A failed write takes back what it had written of the text: the lock keeps
@@ -122,8 +109,9 @@ bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATe
   // are enough unless someone keeps replacing it.
   for (int essai = 0; essai < 3; ++essai) {
     if (FDescripteur < 0 && !Ouvrir(AChemin)) return false;
-    FVerrouRetenu = !Verrouiller(
-        FDescripteur, FVerrouRetenu ? std::chrono::milliseconds(0) : AttenteMaxVerrou);
+    // Reading the file is all another account needs to hold its lock.
+    FVerrouRetenu = VerrouillerAuPlus(FDescripteur, FVerrouRetenu ? std::chrono::milliseconds(0)
+                                                                  : AttenteMaxVerrou) != 0;
     if (FVerrouRetenu) return false;
     // Checked under the lock, so that a writer that replaces the file while
     // holding it is seen.

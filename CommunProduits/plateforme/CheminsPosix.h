@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ std::optional<std::string> CheminSysteme(std::u16string_view AChemin);
 // ANom in the folder ADossier: one separator between them, none added to an
 // empty folder.
 std::u16string Joindre(std::u16string ADossier, std::u16string_view ANom);
+
+// Takes the exclusive advisory lock (flock) of ADescripteur, waiting at most
+// AAttenteMax for whoever holds it: another account that can open the file can
+// hold it for ever. Zero, EWOULDBLOCK when the wait ran out, or the system's
+// error.
+int VerrouillerAuPlus(int ADescripteur, std::chrono::milliseconds AAttenteMax);
 
 // An open file descriptor, closed when the object goes.
 class TDescripteur {

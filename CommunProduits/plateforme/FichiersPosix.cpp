@@ -1,16 +1,19 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,6 +272,17 @@ TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATempora
 std::optional<std::string> CheminSysteme(std::u16string_view AChemin) {
   if (AChemin.find(u'\0') != std::u16string_view::npos) return std::nullopt;
   return VersUtf8Strict(AChemin);
+}
+
+int VerrouillerAuPlus(int ADescripteur, std::chrono::milliseconds AAttenteMax) {
+  const auto limite = std::chrono::steady_clock::now() + AAttenteMax;
+  while (::flock(ADescripteur, LOCK_EX | LOCK_NB) != 0) {
+    const int erreur = errno;
+    if (erreur == EINTR) continue;
+    if (erreur != EWOULDBLOCK || std::chrono::steady_clock::now() >= limite) return erreur;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
 }
 
 std::u16string Joindre(std::u16string ADossier, std::u16string_view ANom) {

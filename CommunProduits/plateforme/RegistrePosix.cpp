@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include "commun/Format.h"
@@ -143,18 +142,14 @@ TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
       (etat.st_mode & 07777) != droits) {
     ::fchmod(verrou.Valeur(), droits);
   }
-  const auto limite = std::chrono::steady_clock::now() + AttenteMaxVerrou;
-  while (::flock(verrou.Valeur(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) EchouerEcriture(ALieu, u"verrouillage", errno);
-    if (std::chrono::steady_clock::now() >= limite) {
-      throw EVerrouRegistre(Formater(
-          u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
-          u"modifie depuis plus de %1:d secondes.",
-          {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int erreur = VerrouillerAuPlus(verrou.Valeur(), AttenteMaxVerrou);
+  if (erreur == EWOULDBLOCK) {
+    throw EVerrouRegistre(Formater(
+        u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
+        u"modifie depuis plus de %1:d secondes.",
+        {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
   }
+  if (erreur != 0) EchouerEcriture(ALieu, u"verrouillage", erreur);
   return verrou;
 }
 

@@ -45,13 +45,11 @@
 
 // The System V re-invocation (ConventionSystemVX64.S): ARegistres as the
 // entry saves them (RDI, RSI, RDX, RCX, R8, R9, XMM0 to XMM7), then AMots
-// stack words from APile; calls AFonction. The second form, for calls
-// without stack words, jumps to AFonction; entry e of the table does the
-// same loading only the words e + 1 down to 0 (RDI and RSI at least).
+// stack words from APile; calls AFonction. For calls without stack words,
+// entry e of the table jumps to AFonction after loading only the words e + 1
+// down to 0 (RDI and RSI at least).
 extern "C" void kv_invoquer_systemv_x64(void* AFonction, const std::uint64_t* ARegistres,
                                         const std::uint64_t* APile, std::uint64_t AMots);
-extern "C" void kv_invoquer_registres_systemv_x64(void* AFonction,
-                                                  const std::uint64_t* ARegistres);
 using TypeChargeurRegistres = void (*)(void* AFonction, const std::uint64_t* ARegistres);
 extern "C" const TypeChargeurRegistres kv_chargeurs_registres_systemv_x64[13];
 

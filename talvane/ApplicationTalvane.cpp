@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "application/ImplInformationApplication.h"
 #include "commun/Exception.h"
 #include "plateforme/Console.h"
 #include "plateforme/DossiersConnus.h"
@@ -62,6 +63,13 @@ void TApplicationTalvane::Traiter() {
   }
   pf::EcrireLigneSortie(Invite);
   pf::IgnorerLigneEntree();
+}
+
+std::unique_ptr<kv::TApplicationKorvel> CreerApplication() {
+  const auto information = kv::Nouveau<kv::TInformationApplication>(
+      u"Talvane", kv::TypeProduit::prOutils, kv::TypeGenreApplication::gaIndefini,
+      kv::TypePaysDistribution::pdFrance, kv::TypeSourceEnvironnement::seAucune);
+  return std::make_unique<TApplicationTalvane>(information.Get());
 }
 
 }  // namespace talvane

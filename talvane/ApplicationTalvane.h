@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,10 @@ class TApplicationTalvane final : public kv::TApplicationKorvelConsole {
  protected:
   void Traiter() override;
 };
+
+// The program as the entry point makes it: the tool, described as a
+// stand-alone utility of no particular kind, distributed in France, whose
+// deployment environment is never looked up.
+std::unique_ptr<kv::TApplicationKorvel> CreerApplication();
 
 }  // namespace talvane

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "application/I_InformationApplication.h"
+#include "application/ImplGestionGlobaleEvenements.h"
 #include "application/NommageThread.h"
+#include "application/NotifFermetureApplication.h"
 #include "commun/Exception.h"
 #include "comparaison/ImplGestionIcu.h"
 #include "environnement/I_ContexteExecution.h"
@@ -13,6 +15,7 @@
 #include "environnement/RestrictionsApiWindows.h"
 #include "objets/ClasseFinalisable.h"
 #include "objets/SingletonDictionnaireExtensions.h"
+#include "plateforme/Console.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Processus.h"
 
@@ -67,6 +70,11 @@ TRef<ISurchargeRepertoiresWindows> TApplicationKorvel::GetSurchargeRepertoiresWi
       FDictionnaireExtensions->GetNonType(ISurchargeRepertoiresWindows::IID));
 }
 
+TRef<IGestionGlobaleEvenements> TApplicationKorvel::GetGestionGlobaleEvenements() const {
+  return TyperExtension<IGestionGlobaleEvenements>(
+      FDictionnaireExtensions->GetNonType(IGestionGlobaleEvenements::IID));
+}
+
 void TApplicationKorvel::Detruire() noexcept {
   if (FDictionnaireExtensions) {
     for (const TGUID& guid : {ISurchargeRepertoiresWindows::IID, IContexteExecution::IID,
@@ -118,10 +126,20 @@ bool TApplicationKorvel::ExecuterEtape(TypeEtape AEtape, TypeRapport ARapport) {
 void TApplicationKorvel::Initialiser() {
   TNommageThread::ChercherFonctionSysteme();
   TNommageThread::NommerThreadCourant(u"Thread principal");
+  AllouerConsole();
   AjouterDossierSpecial();
-  AjouterExtension(IGestionIcu::IID, static_cast<IGestionIcu*>(Nouveau<TGestionIcu>().Get()));
+  AjouterExtension(IGestionIcu::IID, Nouveau<TGestionIcu>()->InterfaceDeBase());
+  AjouterExtension(IGestionGlobaleEvenements::IID,
+                   Nouveau<TGestionGlobaleEvenements>()->InterfaceDeBase());
   AjouterExtension(IListePersistanceParametresApplicatif::IID,
                    Nouveau<TListePersistanceParametresApplicatif>()->InterfaceDeBase());
+}
+
+// Every program of the framework is a console program. Where the system
+// gives no console services (an emulation on a Darwin host), none is asked
+// for; a console already attached makes the call fail harmlessly.
+void TApplicationKorvel::AllouerConsole() {
+  if (!RestrictionsApiWindows.ServicesSansConsole) plateforme::AllouerConsole();
 }
 
 void TApplicationKorvel::AjouterDossierSpecial() {
@@ -138,8 +156,17 @@ void TApplicationKorvel::AjouterDossierSpecial() {
 
 void TApplicationKorvel::Finaliser() {
   SupprimerExtension(IListePersistanceParametresApplicatif::IID);
+  NotifierFermeture();
+  SupprimerExtension(IGestionGlobaleEvenements::IID);
   SupprimerExtension(IGestionIcu::IID);
   SupprimerExtension(IDossierSpecial::IID);
+}
+
+void TApplicationKorvel::NotifierFermeture() {
+  const TRef<IGestionGlobaleEvenements> evenements = GetGestionGlobaleEvenements();
+  const TypePtrMethode concentrateur =
+      InvocateurEvenement<TNotifFermetureApplication>(*evenements).GetConcentrateur();
+  DepuisPtrMethode<TNotifFermetureApplication>(concentrateur)();
 }
 
 void TApplicationKorvel::AfficherAide(std::u16string_view) {}

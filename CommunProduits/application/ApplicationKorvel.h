@@ -13,6 +13,7 @@ class TDictionnaireExtensions;
 class IInformationApplication;
 class IContexteExecution;
 class IDossierSpecial;
+class IGestionGlobaleEvenements;
 class ISurchargeRepertoiresWindows;
 
 // Base of every program of the framework: one object with a fixed lifecycle.
@@ -44,15 +45,20 @@ class TApplicationKorvel {
   static std::u16string NomProgramme(std::u16string_view ACheminModule);
 
  protected:
-  // Names the main thread and registers the core services: the special
-  // folders (IDossierSpecial, when the information is registered and a
-  // descendant has not registered its own first), IGestionIcu and the list of
-  // parameter stores. Registering one of the others first makes it fail with
-  // the duplicate error.
+  // Names the main thread and registers the core services, each through its
+  // base interface: the special folders (IDossierSpecial, when the
+  // information is registered and a descendant has not registered its own
+  // first), IGestionIcu, IGestionGlobaleEvenements and the list of parameter
+  // stores. Registering one of the others first makes it fail with the
+  // duplicate error.
   virtual void Initialiser();
   virtual void Traiter() = 0;
-  // Removes the core services, the parameter stores first; those never
-  // registered are passed over.
+  // Removes the parameter stores, publishes TNotifFermetureApplication once
+  // through the global event management, then removes it, IGestionIcu and
+  // IDossierSpecial. Those never registered are passed over, except the
+  // global event management: without it the publication raises
+  // EExtensionNonSupportee_GraveNePasIgnorer. A failure, a subscriber's
+  // included, stops there and leaves the rest registered.
   virtual void Finaliser();
   // Called while the exception still exists, with its class name and message.
   virtual void EchecInitialisation(std::u16string_view AClasseException,
@@ -69,8 +75,9 @@ class TApplicationKorvel {
   bool TryGetInformationApplication(TRef<IInformationApplication>& AInformation) const;
   bool TryGetContexteExecution(TRef<IContexteExecution>& AContexte) const;
   bool TryGetDossierSpecial(TRef<IDossierSpecial>& ADossierSpecial) const;
-  // Raises EExtensionNonSupportee_GraveNePasIgnorer when absent.
+  // Raise EExtensionNonSupportee_GraveNePasIgnorer when absent.
   TRef<ISurchargeRepertoiresWindows> GetSurchargeRepertoiresWindows() const;
+  TRef<IGestionGlobaleEvenements> GetGestionGlobaleEvenements() const;
 
   // Hooks for a help display keyed by an identifier.
   virtual void AfficherAide(std::u16string_view AIdentifiant);
@@ -84,8 +91,11 @@ class TApplicationKorvel {
   bool ExecuterEtape(TypeEtape AEtape, TypeRapport ARapport);
   // What the destructor does; also run when the constructor fails.
   void Detruire() noexcept;
-  // Initialiser's step for the special folders.
+  // Initialiser's steps.
+  void AllouerConsole();
   void AjouterDossierSpecial();
+  // Finaliser's publication of the closing notification.
+  void NotifierFermeture();
 
   std::u16string FNom;
   TDictionnaireExtensions* FDictionnaireExtensions = nullptr;  // not owned

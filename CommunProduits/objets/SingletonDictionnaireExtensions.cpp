@@ -9,6 +9,7 @@ namespace {
 
 // Trivially destructible, as finalisable class state must be.
 TDictionnaireExtensions* Dictionnaire = nullptr;
+TSingletonDictionnaireExtensions::TypeFabrique Fabrique = nullptr;
 // Never reset: the owner is fixed for the life of the process. Atomic only so
 // that a refused thread reads it without a data race.
 std::atomic<std::thread::id> ThreadProprietaire{};
@@ -27,11 +28,16 @@ TDictionnaireExtensions& TSingletonDictionnaireExtensions::GetDictionnaireExtens
     throw Exception(u"On ne doit pas accéder aux extensions plusieurs threads.");
   }
   if (!Dictionnaire) {
-    Dictionnaire = new TDictionnaireExtensions(AOrdreStrictSuppressions);
+    Dictionnaire = Fabrique ? Fabrique(AOrdreStrictSuppressions)
+                            : new TDictionnaireExtensions(AOrdreStrictSuppressions);
     RecenserFinalisation<TSingletonDictionnaireExtensions>(
         TypeGenreClasseFinalisable::cfFinalisationPrecoce);
   }
   return *Dictionnaire;
+}
+
+void TSingletonDictionnaireExtensions::DefinirFabrique(TypeFabrique AFabrique) noexcept {
+  Fabrique = AFabrique;
 }
 
 bool TSingletonDictionnaireExtensions::Connait(const TGUID& AGuid) {

@@ -18,6 +18,12 @@ class TSingletonDictionnaireExtensions : public TClasseFinalisable {
   // own the result.
   static TDictionnaireExtensions& GetDictionnaireExtensions(bool AOrdreStrictSuppressions = false);
 
+  // What makes the dictionary on the next first access: a program that wants
+  // a dictionary of its own class (one that records or checks what is
+  // registered) sets it before; null gives back TDictionnaireExtensions.
+  using TypeFabrique = TDictionnaireExtensions* (*)(bool AOrdreStrictSuppressions);
+  static void DefinirFabrique(TypeFabrique AFabrique) noexcept;
+
   static bool Connait(const TGUID& AGuid);
   static void AjouterExtension(const TGUID& AGuid, IInterface* AExtension);
   static void AjouterExtensions(std::initializer_list<TGUID> AGuids, IInterface* AExtension);

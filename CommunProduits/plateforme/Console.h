@@ -7,6 +7,10 @@
 
 namespace kv::plateforme {
 
+// Gives the process a console when it has none. A console program here
+// always has its standard streams, so there is nothing to do: false.
+bool AllouerConsole() noexcept;
+
 // Readies the standard streams once, before the first write: a write to a
 // closed pipe then fails with an error instead of ending the process.
 void PreparerFluxStandard();

@@ -44,6 +44,8 @@ bool AttendreEntree() {
 
 }  // namespace
 
+bool AllouerConsole() noexcept { return false; }
+
 void PreparerFluxStandard() { ::signal(SIGPIPE, SIG_IGN); }
 
 void EcrireLigneSortie(std::u16string_view ALigne) {

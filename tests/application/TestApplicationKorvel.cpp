@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application/ApplicationKorvel.h"
+#include "application/I_GestionGlobaleEvenements.h"
 #include "application/ImplInformationApplication.h"
 #include "commun/Exception.h"
 #include "comparaison/I_GestionIcu.h"
@@ -301,6 +302,7 @@ TypeServices Enregistres() {
       {"Surcharges", ISurchargeRepertoiresWindows::IID},
       {"DossierSpecial", IDossierSpecial::IID},
       {"Icu", IGestionIcu::IID},
+      {"Evenements", IGestionGlobaleEvenements::IID},
       {"Parametres", IListePersistanceParametresApplicatif::IID},
   };
   TypeServices noms;
@@ -363,8 +365,9 @@ TEST_F(Cycle, LesServicesDeLaConstructionALaDestruction) {
     EXPECT_EQ(Enregistres(), construction);
     application.Execute();
     EXPECT_EQ(application.EchecInitialisationVu, "");
-    EXPECT_EQ(application.PendantTraitement, (TypeServices{"Information", "Contexte", "Surcharges",
-                                                           "DossierSpecial", "Icu", "Parametres"}));
+    EXPECT_EQ(application.PendantTraitement,
+              (TypeServices{"Information", "Contexte", "Surcharges", "DossierSpecial", "Icu",
+                            "Evenements", "Parametres"}));
     EXPECT_EQ(Enregistres(), construction) << "Finaliser removes what Initialiser added";
     // The special folders had the context: its folder is the working one.
     EXPECT_EQ(application.DossierTravail, application.DossierContexte);
@@ -381,7 +384,8 @@ TEST_F(Cycle, UnContexteSansInformationNEstPasEnregistre) {
   TApplicationCycle application(nullptr, FContexte.Get());
   EXPECT_EQ(Enregistres(), TypeServices{"Surcharges"});
   application.Execute();
-  EXPECT_EQ(application.PendantTraitement, (TypeServices{"Surcharges", "Icu", "Parametres"}))
+  EXPECT_EQ(application.PendantTraitement,
+            (TypeServices{"Surcharges", "Icu", "Evenements", "Parametres"}))
       << "no special folders without the information";
   EXPECT_FALSE(plateforme::TCleRegistre::Ouvrir(plateforme::TypeRacineRegistre::rrMachineLocale,
                                                 CleSurchargeRepertoiresWindows))

@@ -95,8 +95,8 @@ TEST(Thread, NommerLeThreadPrincipalNeRenommePasLeProcessus) {
 // whole up to 63 bytes and cut on a character boundary past them.
 TEST(Thread, UnAutreThreadGardeSonNomNoyauEtSonEnregistrement) {
   const std::u16string principal = NomThreadCourant();
-  const std::u16string long63 = std::u16string(61, u'x') + u"é";      // 63 bytes
-  const std::u16string long64 = std::u16string(62, u'x') + u"é";      // "é" straddles 63
+  const std::u16string nom63Octets = std::u16string(61, u'x') + u"é";  // 63 bytes
+  const std::u16string nom64Octets = std::u16string(62, u'x') + u"é";  // "é" straddles 63
   for (const auto& voie : VoiesNommage) {
     std::u16string enregistre;
     EXPECT_EQ(NomDonneDansUnThread([&] {
@@ -107,9 +107,10 @@ TEST(Thread, UnAutreThreadGardeSonNomNoyauEtSonEnregistrement) {
         << voie.Nom << ": the kernel name is not set";
     EXPECT_EQ(enregistre, u"Thread principal") << voie.Nom << ": the record is cut like the kernel";
     NomDonneDansUnThread([&] {
-      voie.Nommer(long63);
-      EXPECT_EQ(NomThreadCourant(), long63) << voie.Nom << ": a 63-byte name must be kept whole";
-      voie.Nommer(long64);
+      voie.Nommer(nom63Octets);
+      EXPECT_EQ(NomThreadCourant(), nom63Octets)
+          << voie.Nom << ": a 63-byte name must be kept whole";
+      voie.Nommer(nom64Octets);
       EXPECT_EQ(NomThreadCourant(), std::u16string(62, u'x'))
           << voie.Nom << ": the record must be cut before a character that does not fit";
     });

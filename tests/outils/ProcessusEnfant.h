@@ -41,7 +41,8 @@ struct TypeLancement {
   // The child is killed past this.
   std::chrono::milliseconds Delai{20000};
   // When set, TexteEntree is written only once standard output holds this text
-  // (and DelaiAvantEntree has passed); Delai still bounds the wait.
+  // (and DelaiAvantEntree has passed); Delai still bounds the wait. Output
+  // sent to FichierSortie is not seen, so the two do not go together.
   std::string EntreeApres;
   // Called with the child's id just before its input is written, while the
   // child has not been reaped yet (it may have ended).

@@ -1,26 +1,44 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "plateforme/Texte.h"
 #include "plateforme/Thread.h"
 
+// The record a debugger reads (see Thread.h): C linkage keeps its name stable.
+extern "C" {
+thread_local char kv_nom_thread[64] = {};
+}
+
 namespace kv::plateforme {
 namespace {
 
-// The kernel keeps at most 15 bytes of a thread name; cut on a character
-// boundary so that the kept part stays valid UTF-8.
-std::string NomNoyau(std::u16string_view ANom) {
-  constexpr std::size_t Maximum = 15;
-  std::string nom = VersUtf8(ANom);
-  if (nom.size() <= Maximum) return nom;
-  std::size_t fin = Maximum;
-  while (fin > 0 && (static_cast<unsigned char>(nom[fin]) & 0xC0) == 0x80) --fin;
-  nom.resize(fin);
-  return nom;
+// The kernel keeps at most 15 bytes of a thread name.
+constexpr std::size_t TailleNomNoyau = 15;
+
+// Cut on a character boundary so that the kept part stays valid UTF-8.
+std::string Couper(std::string ANom, std::size_t AMaximum) {
+  if (ANom.size() <= AMaximum) return ANom;
+  std::size_t fin = AMaximum;
+  while (fin > 0 && (static_cast<unsigned char>(ANom[fin]) & 0xC0) == 0x80) --fin;
+  ANom.resize(fin);
+  return ANom;
+}
+
+// The main thread's kernel name is the process's name (ps, pgrep -x and
+// killall read it), so that thread is only recorded; the others are given
+// their name through ADonnerAuNoyau as well.
+template <class ADonner>
+void Nommer(std::u16string_view ANom, ADonner ADonnerAuNoyau) {
+  const std::string nom = VersUtf8(ANom);
+  const std::string enregistre = Couper(nom, sizeof kv_nom_thread - 1);
+  std::memcpy(kv_nom_thread, enregistre.c_str(), enregistre.size() + 1);
+  if (::gettid() != ::getpid()) ADonnerAuNoyau(Couper(nom, TailleNomNoyau).c_str());
 }
 
 using TypeNommerThread = int (*)(pthread_t, const char*);
@@ -38,11 +56,13 @@ bool DebogueurPresent() {
   return false;
 }
 
-// Debuggers read thread names from the kernel, so telling the kernel is how a
-// debugger hears of it on this machine.
+// Debuggers read thread names from the record and, for every thread but the
+// main one, from the kernel.
 void AnnoncerNomThreadAuDebogueur(std::u16string_view ANom) {
-  ::prctl(PR_SET_NAME, NomNoyau(ANom).c_str(), 0, 0, 0);
+  Nommer(ANom, [](const char* ANomNoyau) { ::prctl(PR_SET_NAME, ANomNoyau, 0, 0, 0); });
 }
+
+std::u16string NomThreadCourant() { return DepuisUtf8(kv_nom_thread); }
 
 TFonctionDescriptionThread TFonctionDescriptionThread::Chercher() {
   TFonctionDescriptionThread fonction;
@@ -53,7 +73,7 @@ TFonctionDescriptionThread TFonctionDescriptionThread::Chercher() {
 void TFonctionDescriptionThread::DecrireThreadCourant(std::u16string_view ANom) const {
   if (FAdresse == nullptr) return;
   const auto nommer = reinterpret_cast<TypeNommerThread>(FAdresse);
-  nommer(::pthread_self(), NomNoyau(ANom).c_str());
+  Nommer(ANom, [nommer](const char* ANomNoyau) { nommer(::pthread_self(), ANomNoyau); });
 }
 
 }  // namespace kv::plateforme

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +23,7 @@
 #include "outils/EnvironnementIsole.h"
 #include "plateforme/Registre.h"
 #include "plateforme/Texte.h"
+#include "plateforme/Thread.h"
 
 namespace kv {
 namespace {
@@ -244,12 +244,22 @@ class TApplicationBase final : public TApplicationKorvel {
   void EchecFinalisation(std::u16string_view, std::u16string_view) override {}
 };
 
-TEST(Application, LInitialisationNommeLeThreadPrincipal) {
+std::string NomProcessus() {
+  std::ifstream comm("/proc/self/comm");
+  std::string nom;
+  std::getline(comm, nom);
+  return nom;
+}
+
+// The main thread's kernel name is the process's own, so the name is only
+// recorded for debuggers.
+TEST(Application, LInitialisationNommeLeThreadPrincipalSansRenommerLeProcessus) {
+  const std::string processus = NomProcessus();
   TApplicationBase application;
   application.Execute();
-  char nom[64] = {};
-  pthread_getname_np(pthread_self(), nom, sizeof nom);
-  EXPECT_STREQ(nom, "Thread principa");
+  EXPECT_EQ(NomProcessus(), processus) << "naming the main thread renamed the process";
+  EXPECT_EQ(plateforme::NomThreadCourant(), u"Thread principal")
+      << "the main thread's name is not recorded for debuggers";
 }
 
 // What the core services look like from inside the processing step.

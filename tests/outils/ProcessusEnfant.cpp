@@ -170,7 +170,9 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
   const auto momentEntree = debut + ALancement.DelaiAvantEntree;
   for (;;) {
     const auto maintenant = Horloge::now();
-    if (entree.Ecriture >= 0 && maintenant >= momentEntree) {
+    if (entree.Ecriture >= 0 && maintenant >= momentEntree &&
+        resultat.Sortie.find(ALancement.EntreeApres) != std::string::npos) {
+      if (ALancement.AvantEntree) ALancement.AvantEntree(enfant);
       resultat.TermineAvantEntree = surveillance.Termine();
       if (!ALancement.TexteEntree.empty()) {
         [[maybe_unused]] const ssize_t ecrits =
@@ -185,7 +187,10 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
     if (sortie.Lecture < 0 && erreur.Lecture < 0 && surveillance.Termine()) break;
 
     auto attente = limite - maintenant;
-    if (entree.Ecriture >= 0) attente = std::min(attente, momentEntree - maintenant);
+    // Past its moment, input that waits for a text waits for output instead.
+    if (entree.Ecriture >= 0 && maintenant < momentEntree) {
+      attente = std::min(attente, momentEntree - maintenant);
+    }
     pollfd flux[2] = {{sortie.Lecture, POLLIN, 0}, {erreur.Lecture, POLLIN, 0}};
     // With both streams closed, poll is only a short sleep while the child ends.
     const bool fluxOuverts = sortie.Lecture >= 0 || erreur.Lecture >= 0;
@@ -194,6 +199,8 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
       if (flux[1].revents != 0 && !Lire(erreur.Lecture, resultat.Erreur)) Fermer(erreur.Lecture);
     }
   }
+  // A child that ended on its own before its input was due never got it.
+  if (entree.Ecriture >= 0 && !resultat.DelaiDepasse) resultat.TermineAvantEntree = true;
   Fermer(entree.Ecriture);
   Fermer(sortie.Lecture);
   Fermer(erreur.Lecture);

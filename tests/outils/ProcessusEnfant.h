@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,13 @@ struct TypeLancement {
   bool SansPrivileges = false;
   // The child is killed past this.
   std::chrono::milliseconds Delai{20000};
+  // When set, TexteEntree is written only once standard output holds this text
+  // (and DelaiAvantEntree has passed); Delai still bounds the wait. Output
+  // sent to FichierSortie is not seen, so the two do not go together.
+  std::string EntreeApres;
+  // Called with the child's id just before its input is written, while the
+  // child has not been reaped yet (it may have ended).
+  std::function<void(pid_t)> AvantEntree;
 };
 
 struct TypeResultat {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -39,6 +43,79 @@ TEST(Thread, NomTropLongCoupeSurUneLimiteDeCaractere) {
             "Thread princip");
   EXPECT_EQ(NomDonneDansUnThread([] { AnnoncerNomThreadAuDebogueur(u"Thread principé"); }),
             "Thread princip");
+}
+
+std::string NomProcessus() {
+  std::ifstream comm("/proc/self/comm");
+  std::string nom;
+  std::getline(comm, nom);
+  return nom;
+}
+
+// The tests run on the main thread: put its record and the process's name back.
+class TRestaurationThreadPrincipal {
+ public:
+  ~TRestaurationThreadPrincipal() {
+    TFonctionDescriptionThread::Chercher().DecrireThreadCourant(FNom);
+    ::prctl(PR_SET_NAME, FProcessus.c_str(), 0, 0, 0);
+  }
+
+ private:
+  std::u16string FNom = NomThreadCourant();
+  std::string FProcessus = NomProcessus();
+};
+
+struct TypeVoieNommage {
+  const char* Nom;
+  std::function<void(std::u16string_view)> Nommer;
+};
+
+const TypeVoieNommage VoiesNommage[] = {
+    {"Description",
+     [](std::u16string_view ANom) {
+       TFonctionDescriptionThread::Chercher().DecrireThreadCourant(ANom);
+     }},
+    {"Debogueur", [](std::u16string_view ANom) { AnnoncerNomThreadAuDebogueur(ANom); }},
+};
+
+// The main thread's kernel name is the process's name, which ps and pgrep -x
+// go by: naming that thread records the name and leaves the process's alone.
+TEST(Thread, NommerLeThreadPrincipalNeRenommePasLeProcessus) {
+  ASSERT_EQ(::gettid(), ::getpid()) << "the tests must run on the main thread";
+  const TRestaurationThreadPrincipal restauration;
+  const std::string processus = NomProcessus();
+  for (const auto& voie : VoiesNommage) {
+    voie.Nommer(u"Thread principé");
+    EXPECT_EQ(NomProcessus(), processus) << voie.Nom << ": the process was renamed";
+    EXPECT_EQ(NomThreadCourant(), u"Thread principé") << voie.Nom << ": the name was not kept";
+  }
+}
+
+// Other threads get their kernel name, and each thread keeps its own record,
+// whole up to 63 bytes and cut on a character boundary past them.
+TEST(Thread, UnAutreThreadGardeSonNomNoyauEtSonEnregistrement) {
+  const std::u16string principal = NomThreadCourant();
+  const std::u16string nom63Octets = std::u16string(61, u'x') + u"é";  // 63 bytes
+  const std::u16string nom64Octets = std::u16string(62, u'x') + u"é";  // "é" straddles 63
+  for (const auto& voie : VoiesNommage) {
+    std::u16string enregistre;
+    EXPECT_EQ(NomDonneDansUnThread([&] {
+                voie.Nommer(u"Thread principal");
+                enregistre = NomThreadCourant();
+              }),
+              "Thread principa")
+        << voie.Nom << ": the kernel name is not set";
+    EXPECT_EQ(enregistre, u"Thread principal") << voie.Nom << ": the record is cut like the kernel";
+    NomDonneDansUnThread([&] {
+      voie.Nommer(nom63Octets);
+      EXPECT_EQ(NomThreadCourant(), nom63Octets)
+          << voie.Nom << ": a 63-byte name must be kept whole";
+      voie.Nommer(nom64Octets);
+      EXPECT_EQ(NomThreadCourant(), std::u16string(62, u'x'))
+          << voie.Nom << ": the record must be cut before a character that does not fit";
+    });
+  }
+  EXPECT_EQ(NomThreadCourant(), principal) << "another thread's name reached this thread's record";
 }
 
 TEST(Thread, FonctionAbsenteNeFaitRien) {

@@ -287,6 +287,20 @@ INSTANTIATE_TEST_SUITE_P(Cas, AttenteEntree,
                          testing::Values(TypeLancement::TypeEntree::Tube,
                                          TypeLancement::TypeEntree::TubeNonBloquant));
 
+// Tools that find a process by name (ps, pgrep -x, killall) read its kernel
+// name, which naming the main thread must leave alone.
+TEST_F(Talvane, LeProcessusGardeSonNomPendantLAttente) {
+  std::string nom;
+  FLancement.EntreeApres = Invite;
+  FLancement.AvantEntree = [&](pid_t AEnfant) {
+    nom = Lire("/proc/" + std::to_string(AEnfant) + "/comm");
+  };
+  const TypeResultat resultat = Lancer();
+  EXPECT_FALSE(resultat.TermineAvantEntree) << "the tool must still be waiting for Enter";
+  EXPECT_EQ(nom, "talvane\n") << "the waiting tool's process name was changed";
+  EXPECT_EQ(resultat.CodeSortie, 0);
+}
+
 // Messages that cannot be written are not a success: the failure leaves the
 // processing step and is reported with its exit code.
 TEST_F(Talvane, SortieStandardPleine) {

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "outils/LimiteDescripteurs.h"
+#include "plateforme/ErreurSysteme.h"
+#include "plateforme/Evenement.h"
+
+namespace kv::plateforme {
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+TEvenement NouvelEvenement() {
+  std::optional<TEvenement> evenement = TEvenement::Creer();
+  if (!evenement) throw std::runtime_error("l'événement n'a pu être créé");
+  return std::move(*evenement);
+}
+
+TEST(Evenement, CreeNonSignale) {
+  TEvenement evenement = NouvelEvenement();
+  EXPECT_FALSE(evenement.Attendre(0)) << "a new event must not be set";
+}
+
+TEST(Evenement, UneAttenteQuiLeVoitLeRemetAZero) {
+  TEvenement evenement = NouvelEvenement();
+  evenement.Signaler();
+  evenement.Signaler();  // setting a set event counts once
+  EXPECT_TRUE(evenement.Attendre(0)) << "a set event must end the wait";
+  EXPECT_FALSE(evenement.Attendre(0)) << "automatic reset: the wait must consume the setting";
+}
+
+TEST(Evenement, DelaiEcouleRepondFauxApresLeDelai) {
+  TEvenement evenement = NouvelEvenement();
+  const auto debut = Horloge::now();
+  EXPECT_FALSE(evenement.Attendre(60));
+  const auto duree = Horloge::now() - debut;
+  EXPECT_GE(duree, milliseconds(60)) << "the wait ended before its delay";
+  EXPECT_LT(duree, milliseconds(5000)) << "the wait outlasted its delay by far";
+}
+
+TEST(Evenement, UnAutreThreadReveilleUneAttenteInfinie) {
+  TEvenement evenement = NouvelEvenement();
+  std::thread reveil([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    evenement.Signaler();
+  });
+  const auto debut = Horloge::now();
+  const bool signale = evenement.Attendre(TEvenement::DelaiInfini);
+  const auto duree = Horloge::now() - debut;
+  reveil.join();
+  EXPECT_TRUE(signale) << "an infinite wait ends only when set";
+  EXPECT_LT(duree, milliseconds(5000)) << "the wake-up from the other thread came late";
+}
+
+TEST(Evenement, DeplaceGardeLEvenementOuvert) {
+  TEvenement premier = NouvelEvenement();
+  TEvenement second = std::move(premier);
+  second.Signaler();
+  EXPECT_TRUE(second.Attendre(0)) << "the moved event must still work";
+  premier = std::move(second);
+  premier.Signaler();
+  EXPECT_TRUE(premier.Attendre(0)) << "an event moved back must still work";
+}
+
+TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
+  std::optional<TEvenement> evenement;
+  int erreur = 0;
+  {
+    const tests::TLimiteDescripteurs limite;
+    errno = 0;
+    evenement = TEvenement::Creer();
+    erreur = DerniereErreurSysteme();
+  }
+  EXPECT_FALSE(evenement.has_value()) << "no descriptor left, yet an event was made";
+  EXPECT_EQ(erreur, EMFILE) << "the reason must stay in the last system error";
+}
+
+}  // namespace
+}  // namespace kv::plateforme

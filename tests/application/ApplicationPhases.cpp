@@ -1,7 +1,12 @@
 // A console application that says on standard output which phases ran and
 // fails where its first argument says: one or more of "initialisation",
 // "traitement", "finalisation" joined by "+", or "etrangere" (processing raises
-// an exception that is not a kv::Exception), "constructeur", "destructeur".
+// an exception that is not a kv::Exception), "constructeur", "destructeur";
+// "descripteurs" leaves no file descriptor to open from the start on.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -57,5 +62,14 @@ std::unique_ptr<kv::TApplicationKorvel> Creer() { return std::make_unique<TAppli
 
 int main(int argc, char** argv) {
   if (argc > 1) Pannes = argv[1];
+  if (EnPanne("descripteurs")) {
+    // Every descriptor below the lowest free one is in use.
+    const int libre = fcntl(0, F_DUPFD, 0);
+    close(libre);
+    rlimit limite{};
+    getrlimit(RLIMIT_NOFILE, &limite);
+    limite.rlim_cur = static_cast<rlim_t>(libre);
+    setrlimit(RLIMIT_NOFILE, &limite);
+  }
   return kv::TPointEntree::Executer(&Creer);
 }

@@ -2,11 +2,18 @@
 // fails where its first argument says: one or more of "initialisation",
 // "traitement", "finalisation" joined by "+", or "etrangere" (processing raises
 // an exception that is not a kv::Exception), "constructeur", "destructeur";
-// "descripteurs" leaves no file descriptor to open from the start on.
+// "evenement" makes the system refuse every event (eventfd) with EMFILE, as
+// when no descriptor is left.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 #include <memory>
 #include <stdexcept>
@@ -56,20 +63,30 @@ class TApplicationPhases final : public kv::TApplicationKorvelConsole {
   }
 };
 
+// A seccomp filter rather than a lowered descriptor limit: the sanitizers need
+// descriptors of their own (a pipe to check that memory is readable).
+void RefuserEvenements() {
+  sock_filter filtre[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_eventfd2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog programme{static_cast<unsigned short>(std::size(filtre)), filtre};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) != 0) {
+    throw std::runtime_error("filtre seccomp refusé");
+  }
+}
+
 std::unique_ptr<kv::TApplicationKorvel> Creer() { return std::make_unique<TApplicationPhases>(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) Pannes = argv[1];
-  if (EnPanne("descripteurs")) {
-    // Every descriptor below the lowest free one is in use.
-    const int libre = fcntl(0, F_DUPFD, 0);
-    close(libre);
-    rlimit limite{};
-    getrlimit(RLIMIT_NOFILE, &limite);
-    limite.rlim_cur = static_cast<rlim_t>(libre);
-    setrlimit(RLIMIT_NOFILE, &limite);
-  }
+  if (EnPanne("evenement")) RefuserEvenements();
   return kv::TPointEntree::Executer(&Creer);
 }

@@ -41,9 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Échec à l'initialisation - \\[EPanneInjectee\\] panne injectée en "
                 "initialisation\n",
                 1},
-        // No descriptor left: the console wait's event is what Initialiser
-        // cannot make; the steps before it forgive what they cannot open.
-        TypeCas{"EvenementImpossible", "descripteurs", "finalisation\ndestruction\n",
+        // The console wait's event cannot be made: no processing, but finalised.
+        TypeCas{"EvenementImpossible", "evenement", "finalisation\ndestruction\n",
                 "Échec à l'initialisation - \\[Exception\\] Échec de la création d'un "
                 "événement de synchronisation \\(CreateEvent, 0x00000018\\) : [^\n]+\n",
                 1},

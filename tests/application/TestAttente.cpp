@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <regex>
 #include <string>
 #include <thread>
@@ -180,14 +181,21 @@ TEST_F(Attente, ConditionQuiLeveTermineLAttente) {
 }
 
 TEST_F(Attente, CreationImpossibleDeLEvenement) {
-  std::string message;
+  std::exception_ptr echec;
   {
+    // Nothing but the creation here: the sanitizers' own checks need descriptors.
     const tests::TLimiteDescripteurs limite;
     try {
       Nouveau<TAttenteBloquante>(true);
-    } catch (const Exception& e) {
-      message = plateforme::VersUtf8(e.Message());
+    } catch (...) {
+      echec = std::current_exception();
     }
+  }
+  std::string message;
+  try {
+    if (echec) std::rethrow_exception(echec);
+  } catch (const Exception& e) {
+    message = plateforme::VersUtf8(e.Message());
   }
   const std::string attendu = "Échec de la création d'un événement de synchronisation "
                               "(CreateEvent, 0x00000018) : " +

@@ -1,6 +1,7 @@
 #include "application/ImplAttente.h"
 
 #include <optional>
+#include <utility>
 
 #include "application/ReveilThreadPrincipal.h"
 #include "application/ServicesApplication.h"

@@ -175,7 +175,7 @@ TEST_F(ServicesApplication, AjouterUneTacheRecenseeLaDeplaceSansLaDesactiver) {
   EXPECT_EQ(Invoquer(dskIdle), "T? T T. =vrai") << "the job must run in its new list, once";
 }
 
-TEST_F(ServicesApplication, Enlever) {
+TEST_F(ServicesApplication, EnleverRepondSiLaTacheEtaitRecensee) {
   const TRef<TTache> tache = Tache("T");
   EXPECT_FALSE(TServicesApplication::Enlever(tache.Get())) << "nothing registered yet";
   Ajouter(tache, dskIdle, pskIndifferent);

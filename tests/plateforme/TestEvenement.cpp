@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <chrono>
@@ -43,6 +45,32 @@ TEST(Evenement, DelaiEcouleRepondFauxApresLeDelai) {
   const auto duree = Horloge::now() - debut;
   EXPECT_GE(duree, milliseconds(60)) << "the wait ended before its delay";
   EXPECT_LT(duree, milliseconds(5000)) << "the wait outlasted its delay by far";
+}
+
+// A signal handled during the wait (no automatic restart) interrupts poll;
+// the wait must go on to its deadline.
+TEST(Evenement, UnSignalNAbregePasLAttente) {
+  struct sigaction action {};
+  struct sigaction avant {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &avant), 0);
+  TEvenement evenement = NouvelEvenement();
+  const pthread_t attendant = pthread_self();
+  std::thread signaleur([attendant] {
+    for (int i = 0; i < 5; ++i) {
+      std::this_thread::sleep_for(milliseconds(20));
+      pthread_kill(attendant, SIGUSR1);
+    }
+  });
+  const auto debut = Horloge::now();
+  const bool signale = evenement.Attendre(300);
+  const auto duree = Horloge::now() - debut;
+  signaleur.join();
+  sigaction(SIGUSR1, &avant, nullptr);
+  EXPECT_FALSE(signale) << "a signal is not the event";
+  EXPECT_GE(duree, milliseconds(300)) << "a signal cut the wait short";
+  EXPECT_LT(duree, milliseconds(5000)) << "the signals stretched the wait";
 }
 
 TEST(Evenement, UnAutreThreadReveilleUneAttenteInfinie) {

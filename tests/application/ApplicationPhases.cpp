@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
-
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -153,8 +153,7 @@ TEST_P(AttenteBornee, LeDelaiBorneChaqueSommeilPasLAttente) {
 }
 
 // The sleeps use the low 32 bits of the delay.
-INSTANTIATE_TEST_SUITE_P(Delais, AttenteBornee,
-                         testing::Values(40, (std::int64_t{1} << 32) + 40));
+INSTANTIATE_TEST_SUITE_P(Delais, AttenteBornee, testing::Values(40, (std::int64_t{1} << 32) + 40));
 
 TEST_F(Attente, AttentesImbriqueesComptees) {
   const TRef<TAttenteBloquante> attente = Nouveau<TAttenteBloquante>(false);
@@ -197,9 +196,10 @@ TEST_F(Attente, CreationImpossibleDeLEvenement) {
   } catch (const Exception& e) {
     message = plateforme::VersUtf8(e.Message());
   }
-  const std::string attendu = "Échec de la création d'un événement de synchronisation "
-                              "(CreateEvent, 0x00000018) : " +
-                              plateforme::VersUtf8(plateforme::MessageErreurSysteme(EMFILE));
+  const std::string attendu =
+      "Échec de la création d'un événement de synchronisation "
+      "(CreateEvent, 0x00000018) : " +
+      plateforme::VersUtf8(plateforme::MessageErreurSysteme(EMFILE));
   EXPECT_EQ(message, attendu) << "EMFILE is 0x18; the message names the call and the reason";
 }
 

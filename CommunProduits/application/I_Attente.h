@@ -2,6 +2,10 @@
 
 // Waiting on the main thread without freezing its background jobs, and waking
 // such a wait from another thread. The implementation is ImplAttente.h.
+//
+// Errors: Reveiller never raises; Attendre passes on what the condition and
+// the idle jobs raise. Threads: Reveiller from any thread, the rest on the
+// main thread.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,8 @@
 #pragma once
 
 // The small periodic jobs that TServicesApplication runs (ServicesApplication.h).
+// Errors: a job may raise from any method; ServicesApplication.h says what
+// the registry does with it.
 // Threads: a job belongs to the main thread.
 
 #include <cstdint>

@@ -34,6 +34,9 @@ class TAttenteBloquante : public TObjetInterfacableAtomique, public IAttente {
   bool VerifierEvenements() override { return false; }
   void TraiterEvenements() override {}
 
+ protected:
+  ~TAttenteBloquante() override = default;
+
  private:
   bool FExecuterServicesKorvel;
   std::int32_t FCompteurAttentesEnCours = 0;  // main thread only: not atomic

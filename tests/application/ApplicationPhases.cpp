@@ -5,15 +5,6 @@
 // "evenement" makes the system refuse every event (eventfd) with EMFILE, as
 // when no descriptor is left.
 
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-
-#include <cerrno>
-#include <cstddef>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +12,7 @@
 #include "application/ApplicationKorvelConsole.h"
 #include "application/PointEntree.h"
 #include "commun/Exception.h"
+#include "outils/RefusEvenements.h"
 #include "plateforme/Console.h"
 
 namespace {
@@ -62,30 +54,12 @@ class TApplicationPhases final : public kv::TApplicationKorvelConsole {
   }
 };
 
-// A seccomp filter rather than a lowered descriptor limit: the sanitizers need
-// descriptors of their own (a pipe to check that memory is readable).
-void RefuserEvenements() {
-  sock_filter filtre[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_eventfd2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog programme{static_cast<unsigned short>(std::size(filtre)), filtre};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) != 0) {
-    throw std::runtime_error("filtre seccomp refusé");
-  }
-}
-
 std::unique_ptr<kv::TApplicationKorvel> Creer() { return std::make_unique<TApplicationPhases>(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) Pannes = argv[1];
-  if (EnPanne("evenement")) RefuserEvenements();
+  if (EnPanne("evenement")) kv::tests::RefuserEvenementsSysteme();
   return kv::TPointEntree::Executer(&Creer);
 }

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <exception>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -15,7 +16,7 @@
 #include "commun/Exception.h"
 #include "objets/ClasseFinalisable.h"
 #include "objets/ObjetInterfacable.h"
-#include "outils/LimiteDescripteurs.h"
+#include "outils/RefusEvenements.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Texte.h"
 
@@ -179,28 +180,25 @@ TEST_F(Attente, ConditionQuiLeveTermineLAttente) {
   EXPECT_FALSE(attente->AttenteEnCours()) << "a wait that raised is still counted as running";
 }
 
+// In a child process: the system refuses the event there for good.
 TEST_F(Attente, CreationImpossibleDeLEvenement) {
-  std::exception_ptr echec;
-  {
-    // Nothing but the creation here: the sanitizers' own checks need descriptors.
-    const tests::TLimiteDescripteurs limite;
-    try {
-      Nouveau<TAttenteBloquante>(true);
-    } catch (...) {
-      echec = std::current_exception();
-    }
-  }
-  std::string message;
-  try {
-    if (echec) std::rethrow_exception(echec);
-  } catch (const Exception& e) {
-    message = plateforme::VersUtf8(e.Message());
-  }
-  const std::string attendu =
-      "Échec de la création d'un événement de synchronisation "
-      "(CreateEvent, 0x00000018) : " +
-      plateforme::VersUtf8(plateforme::MessageErreurSysteme(EMFILE));
-  EXPECT_EQ(message, attendu) << "EMFILE is 0x18; the message names the call and the reason";
+  const std::string raison = plateforme::VersUtf8(plateforme::MessageErreurSysteme(EMFILE));
+  EXPECT_EXIT(
+      {
+        tests::RefuserEvenementsSysteme();
+        try {
+          Nouveau<TAttenteBloquante>(true);
+        } catch (const Exception& e) {
+          std::fprintf(stderr, "[%s]\n", plateforme::VersUtf8(e.Message()).c_str());
+          std::_Exit(0);
+        }
+        std::_Exit(1);
+      },
+      testing::ExitedWithCode(0),
+      "\\[Échec de la création d'un événement de synchronisation \\(CreateEvent, "
+      "0x00000018\\) : " +
+          raison + "\\]")
+      << "EMFILE is 0x18; the message names the call and the system's reason";
 }
 
 TEST_F(Attente, AttenteConsoleEstLeCrochetDuThreadPrincipal) {

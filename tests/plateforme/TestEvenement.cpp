@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "outils/LimiteDescripteurs.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Evenement.h"
 
@@ -18,6 +20,26 @@ namespace {
 
 using Horloge = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// Every new descriptor fails with EMFILE while it lives: the soft limit is
+// lowered to the lowest free descriptor, below which all are in use.
+class TLimiteDescripteurs {
+ public:
+  TLimiteDescripteurs() {
+    getrlimit(RLIMIT_NOFILE, &FAvant);
+    const int libre = fcntl(0, F_DUPFD, 0);
+    close(libre);
+    rlimit limite = FAvant;
+    limite.rlim_cur = static_cast<rlim_t>(libre);
+    setrlimit(RLIMIT_NOFILE, &limite);
+  }
+  ~TLimiteDescripteurs() { setrlimit(RLIMIT_NOFILE, &FAvant); }
+  TLimiteDescripteurs(const TLimiteDescripteurs&) = delete;
+  TLimiteDescripteurs& operator=(const TLimiteDescripteurs&) = delete;
+
+ private:
+  rlimit FAvant{};
+};
 
 TEvenement NouvelEvenement() {
   std::optional<TEvenement> evenement = TEvenement::Creer();
@@ -101,7 +123,7 @@ TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
   std::optional<TEvenement> evenement;
   int erreur = 0;
   {
-    const tests::TLimiteDescripteurs limite;
+    const TLimiteDescripteurs limite;
     errno = 0;
     evenement = TEvenement::Creer();
     erreur = DerniereErreurSysteme();

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <utility>
 
 #include "plateforme/Evenement.h"
-#include "plateforme/Horloge.h"
 
 namespace kv::plateforme {
 namespace {
@@ -50,13 +50,15 @@ void TEvenement::Signaler() noexcept {
 }
 
 bool TEvenement::Attendre(std::uint32_t ADelaiMs) noexcept {
+  using namespace std::chrono;
   const int descripteur = Descripteur(FPoignee);
   const bool infini = ADelaiMs == DelaiInfini;
-  const std::int64_t echeance = CompteurMillisecondes() + ADelaiMs;
+  const steady_clock::time_point echeance = steady_clock::now() + milliseconds(ADelaiMs);
   for (;;) {
     // Another waiter may have taken the value between poll and read.
     if (Consommer(descripteur)) return true;
-    std::int64_t reste = infini ? -1 : echeance - CompteurMillisecondes();
+    // Rounded up, so that the wait never ends before its delay.
+    std::int64_t reste = infini ? -1 : ceil<milliseconds>(echeance - steady_clock::now()).count();
     if (!infini && reste <= 0) return false;
     if (reste > INT_MAX) reste = INT_MAX;  // the rest on the next turn
     pollfd attente{descripteur, POLLIN, 0};

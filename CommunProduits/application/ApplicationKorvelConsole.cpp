@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "application/I_Attente.h"
+#include "application/ImplAttente.h"
 #include "application/PointEntree.h"
 #include "plateforme/Console.h"
 
@@ -20,6 +22,18 @@ void Rapporter(std::u16string_view APrefixe, std::u16string_view AClasseExceptio
 
 void TApplicationKorvelConsole::EcrireLigne(std::u16string_view ALigne) {
   plateforme::EcrireLigneSortie(ALigne);
+}
+
+void TApplicationKorvelConsole::Initialiser() {
+  TApplicationKorvel::Initialiser();
+  AjouterExtension(IAttente::IID, Nouveau<TAttenteApplicationConsole>()->InterfaceDeBase());
+  // The deferred initialisation of the runtime comes here: on this platform it
+  // has nothing to do (no component model to initialise for the XML parser).
+}
+
+void TApplicationKorvelConsole::Finaliser() {
+  SupprimerExtension(IAttente::IID);
+  TApplicationKorvel::Finaliser();
 }
 
 void TApplicationKorvelConsole::EchecInitialisation(std::u16string_view AClasseException,

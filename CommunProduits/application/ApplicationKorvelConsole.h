@@ -19,6 +19,12 @@ class TApplicationKorvelConsole : public TApplicationKorvel {
   // reach the platform layer themselves.
   static void EcrireLigne(std::u16string_view ALigne);
 
+  // The inherited services, then the console wait under IAttente (also the
+  // main-thread wake-up hook), whose event cannot be created raises.
+  void Initialiser() override;
+  // Removes IAttente first, then the inherited services.
+  void Finaliser() override;
+
   void EchecInitialisation(std::u16string_view AClasseException,
                            std::u16string_view AMessage) override;
   void EchecTraitement(std::u16string_view AClasseException, std::u16string_view AMessage) override;

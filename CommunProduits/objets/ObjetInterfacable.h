@@ -150,6 +150,10 @@ class TObjetInterfacable : public IAvecConteneur, public IPartieDeConteneur {
  private:
   template <class AClasse, class... AArguments>
   friend AClasse* Construire(AArguments&&... AArgs);
+  // Called by Construire: from here on, the last release frees the object.
+  friend void ConstructionTerminee(TObjetInterfacable* AObjet) noexcept {
+    AObjet->FConstruit = true;
+  }
 
   // Destroys the object; answers its type when its memory had to be kept.
   const std::type_info* Detruire() noexcept;
@@ -174,7 +178,9 @@ class TObjetInterfacable : public IAvecConteneur, public IPartieDeConteneur {
 template <class AClasse, class... AArguments>
 AClasse* Construire(AArguments&&... AArgs) {
   AClasse* objet = new AClasse(std::forward<AArguments>(AArgs)...);
-  static_cast<TObjetInterfacable*>(objet)->FConstruit = true;
+  // Found through the object's base class (TObjetInterfacable or
+  // TObjetInterfacableAtomique), each ending the construction its own way.
+  ConstructionTerminee(objet);
   return objet;
 }
 

@@ -1,7 +1,9 @@
 // A console application that says on standard output which phases ran and
 // fails where its first argument says: one or more of "initialisation",
 // "traitement", "finalisation" joined by "+", or "etrangere" (processing raises
-// an exception that is not a kv::Exception), "constructeur", "destructeur".
+// an exception that is not a kv::Exception), "constructeur", "destructeur";
+// "evenement" makes the system refuse every event (eventfd) with EMFILE, as
+// when no descriptor is left.
 
 #include <memory>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "application/ApplicationKorvelConsole.h"
 #include "application/PointEntree.h"
 #include "commun/Exception.h"
+#include "outils/RefusEvenements.h"
 #include "plateforme/Console.h"
 
 namespace {
@@ -57,5 +60,6 @@ std::unique_ptr<kv::TApplicationKorvel> Creer() { return std::make_unique<TAppli
 
 int main(int argc, char** argv) {
   if (argc > 1) Pannes = argv[1];
+  if (EnPanne("evenement")) kv::tests::RefuserEvenementsSysteme();
   return kv::TPointEntree::Executer(&Creer);
 }

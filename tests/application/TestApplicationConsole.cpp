@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Échec à l'initialisation - \\[EPanneInjectee\\] panne injectée en "
                 "initialisation\n",
                 1},
+        // The console wait's event cannot be made: no processing, but finalised.
+        TypeCas{"EvenementImpossible", "evenement", "finalisation\ndestruction\n",
+                "Échec à l'initialisation - \\[Exception\\] Échec de la création d'un "
+                "événement de synchronisation \\(CreateEvent, 0x00000018\\) : [^\n]+\n",
+                1},
         TypeCas{"Traitement", "traitement",
                 "initialisation\ntraitement\nfinalisation\ndestruction\n",
                 "Échec - \\[EPanneInjectee\\] panne injectée en traitement\n", 2},

@@ -180,15 +180,16 @@ using TypeJournal = std::vector<std::string>;
 
 TEST_F(RouteExecution, UneExecutionSuitLaRouteDeBoutEnBout) {
   const TypeExecution execution = Executer();
-  EXPECT_EQ(Journal,
-            (TypeJournal{// construction
-                         "+Information", "+Surcharges",
-                         // Initialiser, then the console's own step
-                         "+DossierSpecial", "+Icu", "+Evenements", "+Parametres",
-                         // (Traiter) then Finaliser: the console's step first
-                         "-Parametres", "Fermeture", "-Evenements", "-Icu", "-DossierSpecial",
-                         // destruction, then the early finalisation frees the dictionary
-                         "-Surcharges", "-Contexte (absent)", "-Information", "libéré []"}))
+  EXPECT_EQ(
+      Journal,
+      (TypeJournal{// construction
+                   "+Information", "+Surcharges",
+                   // Initialiser, then the console's own step
+                   "+DossierSpecial", "+Icu", "+Evenements", "+Parametres", "+Attente",
+                   // (Traiter) then Finaliser: the console's step first
+                   "-Attente", "-Parametres", "Fermeture", "-Evenements", "-Icu", "-DossierSpecial",
+                   // destruction, then the early finalisation frees the dictionary
+                   "-Surcharges", "-Contexte (absent)", "-Information", "libéré []"}))
       << "every registration, removal and notification, in the road's order";
   EXPECT_EQ(execution.Sortie, SortieAttendue()) << "Traiter ran between the two phases";
   EXPECT_EQ(execution.Erreur, "") << "no phase failed";
@@ -202,9 +203,9 @@ TEST_F(RouteExecution, UnAbonneEnPanneArreteLaFinalisation) {
   Abonne.EnPanne = true;
   const TypeExecution execution = Executer();
   EXPECT_EQ(Journal, (TypeJournal{"+Information", "+Surcharges", "+DossierSpecial", "+Icu",
-                                  "+Evenements", "+Parametres", "-Parametres", "Fermeture",
-                                  "-Surcharges", "-Contexte (absent)", "-Information",
-                                  "libéré [DossierSpecial Icu Evenements]"}))
+                                  "+Evenements", "+Parametres", "+Attente", "-Attente",
+                                  "-Parametres", "Fermeture", "-Surcharges", "-Contexte (absent)",
+                                  "-Information", "libéré [DossierSpecial Icu Evenements]"}))
       << "the services after the notification stay registered until the dictionary goes";
   EXPECT_EQ(execution.Sortie, SortieAttendue()) << "processing is not concerned";
   EXPECT_EQ(execution.Erreur, "Échec à la finalisation - [EAbonneEnPanne] abonné en panne\n")

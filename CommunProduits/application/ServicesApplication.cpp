@@ -1,0 +1,108 @@
+#include "application/ServicesApplication.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "commun/Exception.h"
+#include "objets/Reference.h"
+
+namespace kv {
+namespace {
+
+constexpr int NombreDeclenchements = 2;
+constexpr int NombrePriorites = 3;
+
+using TypeListe = std::vector<TRef<IServiceKorvel>>;
+using TypeListesDeclenchement = std::array<TypeListe, NombrePriorites>;
+using TypeTable = std::array<TypeListesDeclenchement, NombreDeclenchements>;
+
+// A plain pointer: class state must still be there whenever a phase runs.
+TypeTable* GTable = nullptr;
+
+TypeListesDeclenchement& Listes(TypeDeclenchementServiceKorvel ADeclenchement) {
+  return (*GTable)[static_cast<int>(ADeclenchement)];
+}
+
+// TerminerExecution runs in every case; a kv::Exception leaves the answer true.
+bool ExecuterPasse(IServiceKorvel& AService) {
+  bool termine = true;
+  try {
+    termine = AService.Executer();
+  } catch (const Exception&) {
+  } catch (...) {
+    AService.TerminerExecution();
+    throw;
+  }
+  AService.TerminerExecution();
+  return termine;
+}
+
+}  // namespace
+
+void TServicesApplication::CreerTable() {
+  if (GTable) return;
+  auto table = std::make_unique<TypeTable>();
+  RecenserFinalisation<TServicesApplication>(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  GTable = table.release();
+}
+
+bool TServicesApplication::Ajouter(IServiceKorvel* AService,
+                                   TypeDeclenchementServiceKorvel ADeclenchement,
+                                   TypePrioriteServiceKorvel APriorite, bool AActiverService) {
+  if (!AService) throw EArgumentInvalide(u"Erreur interne : tâche nulle.");
+  CreerTable();
+  const bool trouve = Enlever(AService);
+  Listes(ADeclenchement)[static_cast<int>(APriorite)].emplace_back(AService);
+  if (AActiverService) AService->Activer(true);
+  return !trouve;
+}
+
+bool TServicesApplication::Enlever(IServiceKorvel* AService) {
+  if (!GTable) return false;
+  bool trouve = false;
+  for (TypeListesDeclenchement& listes : *GTable) {
+    for (TypeListe& liste : listes) {
+      const auto position = std::find(liste.begin(), liste.end(), TRef<IServiceKorvel>(AService));
+      if (position == liste.end()) continue;
+      liste.erase(position);
+      trouve = true;
+      break;  // at most one per trigger
+    }
+  }
+  return trouve;
+}
+
+bool TServicesApplication::Invoquer(TypeDeclenchementServiceKorvel ADeclenchement) {
+  CreerTable();
+  bool termine = true;
+  for (int priorite = 0; priorite < NombrePriorites; ++priorite) {
+    // A copy: a job may change the lists, or finalise the table, while it runs.
+    const TypeListe instantane = Listes(ADeclenchement)[priorite];
+    for (const TRef<IServiceKorvel>& service : instantane) {
+      if (service->EstActif() && service->DebuterExecution()) {
+        termine = ExecuterPasse(*service) && termine;
+      }
+    }
+    if (!GTable) break;
+  }
+  return termine;
+}
+
+void TServicesApplication::Arreter() {
+  CreerTable();
+  for (TypeListesDeclenchement& listes : *GTable) {
+    for (TypeListe& liste : listes) {
+      // A copy: a job may change the lists while it is deactivated.
+      const TypeListe services = liste;
+      for (const TRef<IServiceKorvel>& service : services) service->Activer(false);
+      liste.clear();
+    }
+  }
+}
+
+void TServicesApplication::FinaliserClasse() { delete std::exchange(GTable, nullptr); }
+
+}  // namespace kv

@@ -54,8 +54,10 @@ bool TServicesApplication::Ajouter(IServiceKorvel* AService,
                                    TypePrioriteServiceKorvel APriorite, bool AActiverService) {
   if (!AService) throw EArgumentInvalide(u"Erreur interne : tâche nulle.");
   CreerTable();
+  // Held here, since the list it leaves may hold its only reference.
+  TRef<IServiceKorvel> service(AService);
   const bool trouve = Enlever(AService);
-  Listes(ADeclenchement)[static_cast<int>(APriorite)].emplace_back(AService);
+  Listes(ADeclenchement)[static_cast<int>(APriorite)].push_back(service);
   if (AActiverService) AService->Activer(true);
   return !trouve;
 }
@@ -65,7 +67,11 @@ bool TServicesApplication::Enlever(IServiceKorvel* AService) {
   bool trouve = false;
   for (TypeListesDeclenchement& listes : *GTable) {
     for (TypeListe& liste : listes) {
-      const auto position = std::find(liste.begin(), liste.end(), TRef<IServiceKorvel>(AService));
+      // By address: a reference taken just to compare would free a job that
+      // nobody holds yet.
+      const auto position = std::find_if(
+          liste.begin(), liste.end(),
+          [AService](const TRef<IServiceKorvel>& AEntree) { return AEntree.Get() == AService; });
       if (position == liste.end()) continue;
       liste.erase(position);
       trouve = true;

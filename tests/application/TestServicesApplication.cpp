@@ -175,6 +175,21 @@ TEST_F(ServicesApplication, AjouterUneTacheRecenseeLaDeplaceSansLaDesactiver) {
   EXPECT_EQ(Invoquer(dskIdle), "T? T T. =vrai") << "the job must run in its new list, once";
 }
 
+// The registry may hold a job's only reference, as it does for a job made
+// with Construire and handed over raw: moving it must keep it alive.
+TEST_F(ServicesApplication, DeplacerUneTacheQueSeulLeRecensementTientLaGarde) {
+  bool detruite = false;
+  TTache* tache = Construire<TTache>("T", &Journal);
+  tache->Detruite = &detruite;
+  EXPECT_TRUE(TServicesApplication::Ajouter(tache, dskBouclePrincApp, pskEnPremier, false));
+  EXPECT_FALSE(detruite) << "registering a job held by nobody else must not free it";
+  EXPECT_FALSE(TServicesApplication::Ajouter(tache, dskIdle, pskEnDernier, true));
+  EXPECT_FALSE(detruite) << "a job moved from its only list must survive the move";
+  EXPECT_EQ(Invoquer(dskIdle), "T? T T. =vrai") << "the moved job must run in its new list";
+  EXPECT_TRUE(TServicesApplication::Enlever(tache));
+  EXPECT_TRUE(detruite) << "removing it releases the registry's reference, the last one";
+}
+
 TEST_F(ServicesApplication, EnleverRepondSiLaTacheEtaitRecensee) {
   const TRef<TTache> tache = Tache("T");
   EXPECT_FALSE(TServicesApplication::Enlever(tache.Get())) << "nothing registered yet";

@@ -3,6 +3,7 @@
 // Standard streams. Text is written as UTF-8, each line whole and followed by
 // this machine's line end.
 
+#include <cstddef>
 #include <string_view>
 
 namespace kv::plateforme {
@@ -20,8 +21,12 @@ void EcrireLigneSortie(std::u16string_view ALigne);
 // Best effort: the error stream is the last place left to report anything.
 void EcrireLigneErreur(std::u16string_view ALigne) noexcept;
 
+// The most bytes IgnorerLigneEntree discards while it looks for a line end.
+inline constexpr std::size_t LongueurLigneEntreeMaximale = 64 * 1024;
+
 // Blocks until a line has been read from standard input, which is discarded,
-// or until the input ends or fails.
+// or until the input ends or fails, or LongueurLigneEntreeMaximale bytes came
+// without a line end.
 void IgnorerLigneEntree();
 
 }  // namespace kv::plateforme

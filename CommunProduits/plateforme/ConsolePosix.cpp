@@ -64,16 +64,21 @@ void EcrireLigneErreur(std::u16string_view ALigne) noexcept {
 
 void IgnorerLigneEntree() {
   char octet;
-  for (;;) {
+  // One byte at a time, so that nothing after the line is taken from others
+  // who share the input.
+  for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale;) {
     const ssize_t lus = ::read(STDIN_FILENO, &octet, 1);
     if (lus == 1) {
       if (octet == '\n') return;
+      ++ignores;
       continue;
     }
     if (lus < 0 && errno == EINTR) continue;
     if (lus < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AttendreEntree()) continue;
     return;  // end of input or a failure: either way nobody is left to press Enter
   }
+  // A line this long is no person's answer: an endless input (/dev/zero)
+  // must not keep the program reading for ever.
 }
 
 }  // namespace kv::plateforme

@@ -69,6 +69,10 @@ std::vector<char*> Pointeurs(std::vector<std::string>& ATextes) {
                                 char** AEnvironnement) {
   if (ALancement.Entree == TypeLancement::TypeEntree::Fermee) {
     ::close(STDIN_FILENO);
+  } else if (ALancement.Entree == TypeLancement::TypeEntree::SansFin) {
+    const int zeros = ::open("/dev/zero", O_RDONLY);
+    if (zeros < 0) ::_exit(126);
+    ::dup2(zeros, STDIN_FILENO);
   } else {
     ::dup2(AEntree.Lecture, STDIN_FILENO);
     if (ALancement.Entree == TypeLancement::TypeEntree::TubeNonBloquant) {

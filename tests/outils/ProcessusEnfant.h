@@ -26,6 +26,7 @@ struct TypeLancement {
     Tube,             // a pipe: TexteEntree is written, then the pipe is closed
     TubeNonBloquant,  // the same, with the child's end left non-blocking
     Fermee,           // no standard input at all
+    SansFin,          // /dev/zero: bytes without a line end that never run out
   };
   TypeEntree Entree = TypeEntree::Tube;
   std::string TexteEntree;

@@ -268,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TypeEntree{"TubeFermeVide", TypeLancement::TypeEntree::Tube, ""},
                     TypeEntree{"LigneSansFin", TypeLancement::TypeEntree::Tube, "abc"},
                     TypeEntree{"EntreeAbsente", TypeLancement::TypeEntree::Fermee, ""},
-                    TypeEntree{"NonBloquanteVide", TypeLancement::TypeEntree::TubeNonBloquant, ""}),
+                    TypeEntree{"NonBloquanteVide", TypeLancement::TypeEntree::TubeNonBloquant, ""},
+                    // No person types a line that long: the read gives up.
+                    TypeEntree{"OctetsSansFin", TypeLancement::TypeEntree::SansFin, ""}),
     [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
 
 class AttenteEntree : public Talvane,

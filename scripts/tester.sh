@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Optional argument: the preset,
-# "defaut" (the default) or "sanitiseurs" (AddressSanitizer and
-# UndefinedBehaviorSanitizer).
+# "defaut" (the default), "sanitiseurs" (AddressSanitizer and
+# UndefinedBehaviorSanitizer) or "windows" (cross-built with MinGW-w64, tests
+# under Wine).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 preset=${1:-defaut}
 scripts/dependances.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset"
+if [[ $preset == windows ]]; then
+  scripts/wine.sh demarrer build/windows
+  trap 'scripts/wine.sh arreter build/windows' EXIT
+fi
 ctest --preset "$preset"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Wine of the Windows tests: its prefix lives in the build folder, and one
+# persistent server serves every test process (without it each costs seconds).
+#   scripts/wine.sh demarrer <dossier de construction>   prefix ready, server up
+#   scripts/wine.sh arreter <dossier de construction>    server stopped
+set -euo pipefail
+action=${1:?demarrer ou arreter}
+construction=$(readlink -f "${2:?dossier de construction}")
+export WINEPREFIX=$construction/wine WINEDEBUG=-all
+chargeur=/usr/lib/wine/wine64
+case $action in
+  demarrer)
+    mkdir -p "$WINEPREFIX"
+    # Wine's helper processes inherit these streams: none may be a pipe that
+    # a caller waits on.
+    wineserver -p </dev/null >/dev/null 2>&1
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+      "$chargeur" wineboot -i </dev/null >/dev/null 2>&1
+    fi
+    # Waits until the prefix answers.
+    "$chargeur" cmd /c exit </dev/null >/dev/null 2>&1
+    ;;
+  arreter)
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    ;;
+  *) echo "Action inconnue : $action" >&2; exit 2 ;;
+esac

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the tool and runs it.
+# Builds the tool and runs it. With the argument "windows": builds talvane.exe
+# with MinGW-w64 and runs it under Wine (prefix in build/windows/wine).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
+preset=${1:-defaut}
 scripts/dependances.sh
-cmake --preset defaut >/dev/null
-cmake --build --preset defaut --target talvane
-exec build/defaut/talvane/talvane
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target talvane
+if [[ $preset == windows ]]; then
+  scripts/wine.sh demarrer build/windows
+  trap 'scripts/wine.sh arreter build/windows' EXIT
+  WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all /usr/lib/wine/wine64 build/windows/talvane/talvane.exe
+else
+  exec build/defaut/talvane/talvane
+fi

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winver.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,9 +15,83 @@
 
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/RessourceVersion.h"
+#include "plateforme/Texte.h"
+#ifndef _WIN32
+#include "plateforme/RessourceVersionElf.h"
+#endif
 
 namespace kv::plateforme {
 namespace {
+
+// A path holding a NUL names no file: cut there, it would name another one
+// (here a program that has a record).
+TEST(RessourceVersion, CheminAvecNulRefuse) {
+  std::u16string chemin = DepuisUtf8(KV_SONDE_VERSION_FIXEE);
+  TypeInfosFixesFichier infos{};
+  ASSERT_TRUE(LireInfosVersion(chemin, infos)) << "the program itself has a record";
+  chemin += std::u16string(1, u'\0') + u"x";
+  infos = {};
+#ifdef _WIN32
+  const int attendu = ERROR_INVALID_NAME;
+#else
+  const int attendu = ENOENT;
+#endif
+  EXPECT_FALSE(LireInfosVersion(chemin, infos)) << "the path was cut at its NUL";
+  EXPECT_EQ(DerniereErreurSysteme(), attendu) << "the reason is the refused path";
+  EXPECT_EQ(infos.Signature, 0u) << "nothing written on failure";
+}
+
+#ifdef _WIN32
+// The value of AChemin ("\\StringFileInfo\\...") in a version resource read whole.
+std::wstring Valeur(const std::vector<std::uint8_t>& ARessource, const wchar_t* AChemin) {
+  void* valeur = nullptr;
+  UINT longueur = 0;
+  if (!VerQueryValueW(ARessource.data(), AChemin, &valeur, &longueur) || valeur == nullptr) {
+    return L"<absent>";
+  }
+  return static_cast<const wchar_t*>(valeur);
+}
+
+// What the file's properties show: a French string table beside the fixed
+// block, with the version as built and the project's name.
+TEST(RessourceVersion, TableDeChainesDesProprietes) {
+  const std::u16string chemin16 = DepuisUtf8(KV_SONDE_VERSION_FIXEE);
+  const std::wstring chemin(chemin16.begin(), chemin16.end());
+  DWORD inutilise = 0;
+  const DWORD taille = GetFileVersionInfoSizeW(chemin.c_str(), &inutilise);
+  ASSERT_NE(taille, 0u) << "the program has a version resource: " << GetLastError();
+  std::vector<std::uint8_t> ressource(taille);
+  ASSERT_TRUE(GetFileVersionInfoW(chemin.c_str(), 0, taille, ressource.data()));
+
+  struct TypeCas {
+    const wchar_t* Nom;
+    const wchar_t* Valeur;
+  };
+  const TypeCas cas[] = {
+      {L"FileVersion", L"65535.2.3.4"},
+      {L"ProductVersion", L"65535.2.3.4"},
+      {L"ProductName", L"Talvane"},
+      {L"OriginalFilename", L"sonde_version_fixee.exe"},
+      {L"InternalName", L"sonde_version_fixee"},
+  };
+  for (const TypeCas& c : cas) {
+    const std::wstring cle = std::wstring(L"\\StringFileInfo\\040C04B0\\") + c.Nom;
+    EXPECT_EQ(Valeur(ressource, cle.c_str()), c.Valeur) << "string table entry " << c.Nom;
+  }
+
+  void* traduction = nullptr;
+  UINT longueur = 0;
+  ASSERT_TRUE(
+      VerQueryValueW(ressource.data(), L"\\VarFileInfo\\Translation", &traduction, &longueur));
+  ASSERT_EQ(longueur, 4u);
+  std::uint16_t langueEtPage[2];
+  std::memcpy(langueEtPage, traduction, sizeof langueEtPage);
+  EXPECT_EQ(langueEtPage[0], 0x040C) << "French (France)";
+  EXPECT_EQ(langueEtPage[1], 1200) << "UTF-16";
+}
+#endif
+
+#ifndef _WIN32
 
 using TypeImage = std::vector<std::uint8_t>;
 
@@ -70,7 +149,7 @@ int Lire(const TypeImage& AImage, TypeInfosFixesFichier& AInfos) {
   const auto copie = std::make_unique<std::uint8_t[]>(AImage.size());
   if (!AImage.empty()) std::memcpy(copie.get(), AImage.data(), AImage.size());
   errno = 0;
-  return LireInfosVersionImage({copie.get(), AImage.size()}, AInfos) ? 0 : DerniereErreurSysteme();
+  return LireInfosVersionElf({copie.get(), AImage.size()}, AInfos) ? 0 : DerniereErreurSysteme();
 }
 
 TEST(RessourceVersion, ImageValide) {
@@ -176,6 +255,8 @@ TEST(RessourceVersion, ImagesCoupees) {
         << taille;
   }
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace kv::plateforme

@@ -36,10 +36,24 @@ bool EchouerSysteme(DWORD ACodeSinonAucun) {
   return Echouer(code != ERROR_SUCCESS ? code : ACodeSinonAucun);
 }
 
+// Whether AChemin opens as a file on a disk; if not, the reason is left. The
+// version functions would wait for ever on a named pipe that nobody writes
+// to, or read a device: neither is an executable.
+bool EstFichierDisque(const std::wstring& AChemin) {
+  const HANDLE fichier = CreateFileW(AChemin.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (fichier == INVALID_HANDLE_VALUE) return EchouerSysteme(ERROR_OPEN_FAILED);
+  const DWORD type = GetFileType(fichier);
+  CloseHandle(fichier);
+  return type == FILE_TYPE_DISK || Echouer(ERROR_BAD_EXE_FORMAT);
+}
+
 }  // namespace
 
 // Failures: the system's code when the file cannot be opened or is no image
-// (ERROR_FILE_NOT_FOUND, ERROR_BAD_EXE_FORMAT, ...), its code for a missing
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED for a folder, ...),
+// ERROR_BAD_EXE_FORMAT for a pipe or a device, the system's code for a missing
 // resource (ERROR_RESOURCE_TYPE_NOT_FOUND, ...), ERROR_INVALID_NAME for a
 // path holding a NUL, ERROR_INVALID_DATA for a resource too large or a block
 // without its signature.
@@ -47,6 +61,7 @@ bool LireInfosVersion(std::u16string_view AChemin, TypeInfosFixesFichier& AInfos
   // A NUL would cut the path short: another file would be read.
   if (AChemin.find(u'\0') != std::u16string_view::npos) return Echouer(ERROR_INVALID_NAME);
   const std::wstring chemin = windows::Large(AChemin);
+  if (!EstFichierDisque(chemin)) return false;
   SetLastError(ERROR_SUCCESS);
   DWORD inutilise = 0;
   const DWORD taille = GetFileVersionInfoSizeW(chemin.c_str(), &inutilise);

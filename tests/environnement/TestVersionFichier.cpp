@@ -187,7 +187,8 @@ TEST(VersionFichier, FichiersSansEnregistrement) {
 
 #ifdef _WIN32
 TEST(VersionFichier, TubeSansAttente) {
-  GTEST_SKIP() << "named FIFOs in the file system are POSIX only";
+  GTEST_SKIP() << "FIFOs in the file system are POSIX only; Windows pipes: "
+                  "RessourceVersion.TubeNommeSansAttente";
 }
 #else
 TEST(VersionFichier, TubeSansAttente) {

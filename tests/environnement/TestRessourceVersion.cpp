@@ -23,6 +23,20 @@
 namespace kv::plateforme {
 namespace {
 
+// A program built with a record of its own reads back as built, every word of
+// the block the same on every system.
+TEST(RessourceVersion, ProgrammeConstruitRelu) {
+  TypeInfosFixesFichier infos{};
+  ASSERT_TRUE(LireInfosVersion(DepuisUtf8(KV_SONDE_VERSION_FIXEE), infos))
+      << "the program has a record: " << DerniereErreurSysteme();
+  const std::uint32_t attendus[13] = {0xFEEF04BD, 0x00010000, 0xFFFF0002, 0x00030004, 0xFFFF0002,
+                                      0x00030004, 0x3F,       0,          0,          1,
+                                      0,          0,          0};
+  std::uint32_t mots[13];
+  std::memcpy(mots, &infos, sizeof mots);
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(mots[i], attendus[i]) << "word " << i;
+}
+
 // A path holding a NUL names no file: cut there, it would name another one
 // (here a program that has a record).
 TEST(RessourceVersion, CheminAvecNulRefuse) {

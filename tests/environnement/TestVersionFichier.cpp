@@ -133,13 +133,6 @@ TEST(VersionFichier, VersionFixeeALaConstruction) {
   EXPECT_EQ(infos.VersionFichierLS, 0x00030004u);
   EXPECT_EQ(infos.VersionProduitMS, 0xFFFF0002u);
   EXPECT_EQ(infos.VersionProduitLS, 0x00030004u);
-  // Every system's build writes the same block, word for word.
-  const std::uint32_t attendus[13] = {0xFEEF04BD, 0x00010000, 0xFFFF0002, 0x00030004, 0xFFFF0002,
-                                      0x00030004, 0x3F,       0,          0,          1,
-                                      0,          0,          0};
-  std::uint32_t mots[13];
-  std::memcpy(mots, &infos, sizeof mots);
-  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(mots[i], attendus[i]) << "word " << i;
 
   tests::TypeLancement lancement;
   lancement.Executable = KV_SONDE_VERSION_FIXEE;

@@ -48,9 +48,9 @@ std::u16string Chemin(const fs::path& AChemin) {
 // whatever the file), so each kind of failure admits the codes it may give.
 const std::initializer_list<int> SansRessource = {ERROR_RESOURCE_DATA_NOT_FOUND,
                                                   ERROR_RESOURCE_TYPE_NOT_FOUND};
-const std::initializer_list<int> PasUnExecutable = {ERROR_BAD_EXE_FORMAT, ERROR_BAD_FORMAT,
-                                                    ERROR_RESOURCE_DATA_NOT_FOUND,
-                                                    ERROR_RESOURCE_TYPE_NOT_FOUND};
+const std::initializer_list<int> PasUnExecutable = {
+    ERROR_BAD_EXE_FORMAT, ERROR_BAD_FORMAT, ERROR_FILE_INVALID,  // an empty file
+    ERROR_RESOURCE_DATA_NOT_FOUND, ERROR_RESOURCE_TYPE_NOT_FOUND};
 const std::initializer_list<int> Absent = {ERROR_FILE_NOT_FOUND};
 const std::initializer_list<int> Dossier = {ERROR_ACCESS_DENIED};
 #else

@@ -56,6 +56,19 @@ TEST(RessourceVersion, CheminAvecNulRefuse) {
 }
 
 #ifdef _WIN32
+// A named pipe whose server never writes is refused at once, not waited on.
+TEST(RessourceVersion, TubeNommeSansAttente) {
+  const std::wstring nom = L"\\\\.\\pipe\\kv-version-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE serveur =
+      CreateNamedPipeW(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(serveur, INVALID_HANDLE_VALUE) << "the pipe is made: " << GetLastError();
+  TypeInfosFixesFichier infos{};
+  EXPECT_FALSE(LireInfosVersion(std::u16string(nom.begin(), nom.end()), infos))
+      << "a pipe is no executable";
+  EXPECT_EQ(DerniereErreurSysteme(), ERROR_BAD_EXE_FORMAT) << "refused as no executable";
+  CloseHandle(serveur);
+}
+
 // The value of AChemin ("\\StringFileInfo\\...") in a version resource read whole.
 std::wstring Valeur(const std::vector<std::uint8_t>& ARessource, const wchar_t* AChemin) {
   void* valeur = nullptr;
@@ -64,19 +77,6 @@ std::wstring Valeur(const std::vector<std::uint8_t>& ARessource, const wchar_t* 
     return L"<absent>";
   }
   return static_cast<const wchar_t*>(valeur);
-}
-
-// A named pipe whose server never writes is refused at once, not waited on.
-TEST(RessourceVersion, TubeNommeSansAttente) {
-  const std::wstring nom = L"\\\\.\\pipe\\kv-version-" + std::to_wstring(GetCurrentProcessId());
-  const HANDLE serveur =
-      CreateNamedPipeW(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
-  ASSERT_NE(serveur, INVALID_HANDLE_VALUE) << GetLastError();
-  TypeInfosFixesFichier infos{};
-  EXPECT_FALSE(LireInfosVersion(std::u16string(nom.begin(), nom.end()), infos))
-      << "a pipe is no executable";
-  EXPECT_EQ(DerniereErreurSysteme(), ERROR_BAD_EXE_FORMAT) << "refused as no executable";
-  CloseHandle(serveur);
 }
 
 // What the file's properties show: a French string table beside the fixed

@@ -1,13 +1,26 @@
 # The version record of an executable or shared library, made at build time
 # from the project's version (project(... VERSION major.minor.patch.tweak),
 # missing numbers counting as 0): the fixed block that
-# plateforme/RessourceVersion.h reads back, in the section ".kv_version".
+# plateforme/RessourceVersion.h reads back. On Windows it is a VERSIONINFO
+# resource (compiled by windres), with a French string table for the file's
+# properties (FileVersion, ProductVersion, ProductName: the project's name);
+# elsewhere the same thirteen words in an ELF section, ".kv_version" (a PE
+# section name would lose all but 8 characters once stripped).
 #
 #   kv_incorporer_version(<cible> [VERSION <x.y.z.w>])
 #
 # VERSION replaces the project's version, for tests of the record itself.
 
-set(_kv_modele_version ${CMAKE_CURRENT_LIST_DIR}/EnregistrementVersion.cpp.in)
+if(WIN32)
+  enable_language(RC)
+  # Only definitions and include folders: the project's warning options are
+  # the C++ compiler's, which windres does not take.
+  set(CMAKE_RC_COMPILE_OBJECT "<CMAKE_RC_COMPILER> -O coff <DEFINES> <INCLUDES> <SOURCE> <OBJECT>")
+  set(_kv_extension_version rc)
+else()
+  set(_kv_extension_version cpp)
+endif()
+set(_kv_modele_version ${CMAKE_CURRENT_LIST_DIR}/EnregistrementVersion.${_kv_extension_version}.in)
 
 function(kv_incorporer_version cible)
   cmake_parse_arguments(PARSE_ARGV 1 _kv "" "VERSION" "")
@@ -48,7 +61,15 @@ function(kv_incorporer_version cible)
     math(EXPR KV_VERSION_${_partie} "${_nombre}")
   endforeach()
 
-  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${cible}_EnregistrementVersion.cpp)
-  configure_file(${_kv_modele_version} ${_source} @ONLY)
+  set(KV_VERSION_TEXTE "${KV_VERSION_MAJOR}.${KV_VERSION_MINOR}.${KV_VERSION_PATCH}.${KV_VERSION_TWEAK}")
+  set(KV_NOM_PRODUIT "${PROJECT_NAME}")
+
+  # The resource names the file the target makes: a generator expression,
+  # evaluated when the build files are written.
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${cible}_EnregistrementVersion.${_kv_extension_version})
+  file(READ ${_kv_modele_version} _modele)
+  string(CONFIGURE "${_modele}" _contenu @ONLY)
+  file(GENERATE OUTPUT ${_source} CONTENT "${_contenu}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_kv_modele_version})
   target_sources(${cible} PRIVATE ${_source})
 endfunction()

@@ -1,15 +1,16 @@
 #pragma once
 
-// The version record of an executable file: the fixed block that the
-// framework reads from a file's version resource.
+// The version record of an executable file: the fixed block of its version
+// resource, as the framework reads it.
 //
-// On this machine the record is put into the executable at build time
-// (cmake/IncorporerVersion.cmake) as a section of its own, ".kv_version",
-// holding the block as thirteen little-endian 32-bit words. Only 64-bit
-// little-endian ELF files are read.
+// Error rule: LireInfosVersion never raises; it answers false and leaves the
+// reason as the thread's last system error (DerniereErreurSysteme, never 0).
+//
+// The record is put into an executable or a dynamic library at build time by
+// kv_incorporer_version (cmake/IncorporerVersion.cmake), from the project's
+// version, with the same thirteen words on every system.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace kv::plateforme {
@@ -29,27 +30,18 @@ struct TypeInfosFixesFichier {
   std::uint32_t MasqueIndicateurs;
   std::uint32_t Indicateurs;
   std::uint32_t SystemeExploitation;
-  std::uint32_t TypeFichier;
+  std::uint32_t TypeFichier;  // 1 application, 2 dynamic library
   std::uint32_t SousTypeFichier;
   std::uint32_t DateMS;
   std::uint32_t DateLS;
 };
 static_assert(sizeof(TypeInfosFixesFichier) == 52);
 
-// Name of the section that holds the record.
-inline constexpr std::string_view SectionVersion = ".kv_version";
-
-// Reads the record of the file at AChemin (a path of this machine). On
-// failure answers false with the thread's last system error set
-// (DerniereErreurSysteme): the system's own code when the file cannot be
-// opened or read, EISDIR for a folder, ENOEXEC for anything that is not a
-// whole, consistent 64-bit little-endian ELF file (another kind of file, one
-// cut short, a record section smaller than the block or without its
-// signature), ENODATA when the file has no record section. Never reads
-// outside the file, never blocks on a pipe.
-bool LireInfosVersion(std::u16string_view AChemin, TypeInfosFixesFichier& AInfos);
-
-// The same on a file image already in memory; never reads outside AImage.
-bool LireInfosVersionImage(std::span<const std::uint8_t> AImage, TypeInfosFixesFichier& AInfos);
+// Reads the fixed block of the file at AChemin (a path of this system) into
+// AInfos. A file that cannot be opened, that is no executable of this system,
+// or that has no record fails, each with the system's own code for it; a
+// block without its signature is never answered. Never reads outside the
+// file, never blocks on a pipe. Any thread.
+[[nodiscard]] bool LireInfosVersion(std::u16string_view AChemin, TypeInfosFixesFichier& AInfos);
 
 }  // namespace kv::plateforme

@@ -4,7 +4,7 @@
 
 #include "plateforme/CheminsPosix.h"
 #include "plateforme/FichierBinaire.h"
-#include "plateforme/RessourceVersion.h"
+#include "plateforme/RessourceVersionElf.h"
 
 namespace kv::plateforme {
 namespace {
@@ -174,6 +174,10 @@ bool Conclure(int AErreur) {
 
 }  // namespace
 
+// Failures: the system's code when the file cannot be opened or read (ENOENT
+// for a path the system cannot take), EISDIR for a folder, and the ELF
+// reader's ENOEXEC and ENODATA; a pipe or a device is ENOEXEC, without
+// waiting for a writer.
 bool LireInfosVersion(std::u16string_view AChemin, TypeInfosFixesFichier& AInfos) {
   if (!CheminSysteme(AChemin)) return Conclure(ENOENT);
   int erreur = 0;
@@ -191,7 +195,7 @@ bool LireInfosVersion(std::u16string_view AChemin, TypeInfosFixesFichier& AInfos
   return Conclure(erreur);
 }
 
-bool LireInfosVersionImage(std::span<const std::uint8_t> AImage, TypeInfosFixesFichier& AInfos) {
+bool LireInfosVersionElf(std::span<const std::uint8_t> AImage, TypeInfosFixesFichier& AInfos) {
   TLecteurMemoire lecteur(AImage);
   return Conclure(ChercherBloc(lecteur, AInfos));
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winver.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,9 +15,110 @@
 
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/RessourceVersion.h"
+#include "plateforme/Texte.h"
+#ifndef _WIN32
+#include "plateforme/RessourceVersionElf.h"
+#endif
 
 namespace kv::plateforme {
 namespace {
+
+// A program built with a record of its own reads back as built, every word of
+// the block the same on every system.
+TEST(RessourceVersion, ProgrammeConstruitRelu) {
+  TypeInfosFixesFichier infos{};
+  ASSERT_TRUE(LireInfosVersion(DepuisUtf8(KV_SONDE_VERSION_FIXEE), infos))
+      << "the program has a record: " << DerniereErreurSysteme();
+  const std::uint32_t attendus[13] = {0xFEEF04BD, 0x00010000, 0xFFFF0002, 0x00030004, 0xFFFF0002,
+                                      0x00030004, 0x3F,       0,          0,          1,
+                                      0,          0,          0};
+  std::uint32_t mots[13];
+  std::memcpy(mots, &infos, sizeof mots);
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(mots[i], attendus[i]) << "word " << i;
+}
+
+// A path holding a NUL names no file: cut there, it would name another one
+// (here a program that has a record).
+TEST(RessourceVersion, CheminAvecNulRefuse) {
+  std::u16string chemin = DepuisUtf8(KV_SONDE_VERSION_FIXEE);
+  TypeInfosFixesFichier infos{};
+  ASSERT_TRUE(LireInfosVersion(chemin, infos)) << "the program itself has a record";
+  chemin += std::u16string(1, u'\0') + u"x";
+  infos = {};
+#ifdef _WIN32
+  const int attendu = ERROR_INVALID_NAME;
+#else
+  const int attendu = ENOENT;
+#endif
+  EXPECT_FALSE(LireInfosVersion(chemin, infos)) << "the path was cut at its NUL";
+  EXPECT_EQ(DerniereErreurSysteme(), attendu) << "the reason is the refused path";
+  EXPECT_EQ(infos.Signature, 0u) << "nothing written on failure";
+}
+
+#ifdef _WIN32
+// A named pipe whose server never writes is refused at once, not waited on.
+TEST(RessourceVersion, TubeNommeSansAttente) {
+  const std::wstring nom = L"\\\\.\\pipe\\kv-version-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE serveur =
+      CreateNamedPipeW(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(serveur, INVALID_HANDLE_VALUE) << "the pipe is made: " << GetLastError();
+  TypeInfosFixesFichier infos{};
+  EXPECT_FALSE(LireInfosVersion(std::u16string(nom.begin(), nom.end()), infos))
+      << "a pipe is no executable";
+  EXPECT_EQ(DerniereErreurSysteme(), ERROR_BAD_EXE_FORMAT) << "refused as no executable";
+  CloseHandle(serveur);
+}
+
+// The value of AChemin ("\\StringFileInfo\\...") in a version resource read whole.
+std::wstring Valeur(const std::vector<std::uint8_t>& ARessource, const wchar_t* AChemin) {
+  void* valeur = nullptr;
+  UINT longueur = 0;
+  if (!VerQueryValueW(ARessource.data(), AChemin, &valeur, &longueur) || valeur == nullptr) {
+    return L"<absent>";
+  }
+  return static_cast<const wchar_t*>(valeur);
+}
+
+// What the file's properties show: a French string table beside the fixed
+// block, with the version as built and the project's name.
+TEST(RessourceVersion, TableDeChainesDesProprietes) {
+  const std::u16string chemin16 = DepuisUtf8(KV_SONDE_VERSION_FIXEE);
+  const std::wstring chemin(chemin16.begin(), chemin16.end());
+  DWORD inutilise = 0;
+  const DWORD taille = GetFileVersionInfoSizeW(chemin.c_str(), &inutilise);
+  ASSERT_NE(taille, 0u) << "the program has a version resource: " << GetLastError();
+  std::vector<std::uint8_t> ressource(taille);
+  ASSERT_TRUE(GetFileVersionInfoW(chemin.c_str(), 0, taille, ressource.data()));
+
+  struct TypeCas {
+    const wchar_t* Nom;
+    const wchar_t* Valeur;
+  };
+  const TypeCas cas[] = {
+      {L"FileVersion", L"65535.2.3.4"},
+      {L"ProductVersion", L"65535.2.3.4"},
+      {L"ProductName", L"Talvane"},
+      {L"OriginalFilename", L"sonde_version_fixee.exe"},
+      {L"InternalName", L"sonde_version_fixee"},
+  };
+  for (const TypeCas& c : cas) {
+    const std::wstring cle = std::wstring(L"\\StringFileInfo\\040C04B0\\") + c.Nom;
+    EXPECT_EQ(Valeur(ressource, cle.c_str()), c.Valeur) << "string table entry " << c.Nom;
+  }
+
+  void* traduction = nullptr;
+  UINT longueur = 0;
+  ASSERT_TRUE(
+      VerQueryValueW(ressource.data(), L"\\VarFileInfo\\Translation", &traduction, &longueur));
+  ASSERT_EQ(longueur, 4u);
+  std::uint16_t langueEtPage[2];
+  std::memcpy(langueEtPage, traduction, sizeof langueEtPage);
+  EXPECT_EQ(langueEtPage[0], 0x040C) << "French (France)";
+  EXPECT_EQ(langueEtPage[1], 1200) << "UTF-16";
+}
+#endif
+
+#ifndef _WIN32
 
 using TypeImage = std::vector<std::uint8_t>;
 
@@ -70,7 +176,7 @@ int Lire(const TypeImage& AImage, TypeInfosFixesFichier& AInfos) {
   const auto copie = std::make_unique<std::uint8_t[]>(AImage.size());
   if (!AImage.empty()) std::memcpy(copie.get(), AImage.data(), AImage.size());
   errno = 0;
-  return LireInfosVersionImage({copie.get(), AImage.size()}, AInfos) ? 0 : DerniereErreurSysteme();
+  return LireInfosVersionElf({copie.get(), AImage.size()}, AInfos) ? 0 : DerniereErreurSysteme();
 }
 
 TEST(RessourceVersion, ImageValide) {
@@ -176,6 +282,8 @@ TEST(RessourceVersion, ImagesCoupees) {
         << taille;
   }
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace kv::plateforme

@@ -1,4 +1,4 @@
-// The version record read from an untrusted file image: never a read outside
+// The version record read from an untrusted ELF file image: never a read outside
 // it, and a failure is always one of the documented codes.
 
 #include <cerrno>
@@ -6,12 +6,12 @@
 
 #include "Proprietes.h"
 #include "plateforme/ErreurSysteme.h"
-#include "plateforme/RessourceVersion.h"
+#include "plateforme/RessourceVersionElf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AOctets, std::size_t ATaille) {
   kv::plateforme::TypeInfosFixesFichier infos{};
   errno = 0;
-  if (kv::plateforme::LireInfosVersionImage({AOctets, ATaille}, infos)) {
+  if (kv::plateforme::LireInfosVersionElf({AOctets, ATaille}, infos)) {
     KV_VERIFIER(infos.Signature == kv::plateforme::SignatureInfosFixesFichier);
   } else {
     const int code = kv::plateforme::DerniereErreurSysteme();

@@ -347,6 +347,17 @@ TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethod
                 "registre flottant");
 }
 
+#if defined(_WIN32)
+// The Windows build has no System V entry: asking for one is refused before
+// any code is taken.
+TEST(ConcentrateurWindows, LaConventionSystemVEstRefuseeDansLaVersionWindows) {
+  const std::string message = MessageRefus<IFenetre>(TypeConventionAppel::caSystemVX64);
+  EXPECT_EQ(message.rfind("Erreur interne", 0), 0u) << "an internal error: " << message;
+  EXPECT_NE(message.find("IFenetre"), std::string::npos) << "names the interface: " << message;
+  EXPECT_NE(message.find("System V"), std::string::npos) << "names the convention: " << message;
+}
+#endif
+
 TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {
   TRef<TConcentrateurSonde> concentrateur = Concentrateur();
   const TypeTableauPtrCodesInjectes& tableau = concentrateur->GetTableauCodes();

@@ -45,6 +45,8 @@ TypeSlot StubLibere() {
   return slot;
 }
 
+// The System V pieces are named only in the builds that have them: a
+// discarded branch of if constexpr needs no definition at link time.
 const void* PointEntree(TypeConventionAppel AConvention) {
   if constexpr (AvecConventionSystemVX64) {
     if (AConvention == TypeConventionAppel::caSystemVX64) {

@@ -1,7 +1,8 @@
 // The System V x86-64 entry of generated interfaces and the re-invocation of
 // a frame. A stub jumps to kv_entree_systemv_x64 with the concentrator in R10
 // and the method index in the low half of R11, the caller's arguments still
-// in their registers and on its stack.
+// in their registers and on its stack. Built only where the compiler follows
+// System V (ELF objects); see ConcentrateurDInterface.h.
 
 #include "invocation/AssembleurX64.inc"
 

@@ -45,26 +45,25 @@ TypeSlot StubLibere() {
   return slot;
 }
 
+// The System V pieces are named only in the builds that have them: a
+// discarded branch of if constexpr needs no definition at link time.
 const void* PointEntree(TypeConventionAppel AConvention) {
-  return AConvention == TypeConventionAppel::caSystemVX64
-             ? reinterpret_cast<const void*>(&kv_entree_systemv_x64)
-             : reinterpret_cast<const void*>(&kv_entree_windows_x64);
+  if constexpr (AvecConventionSystemVX64) {
+    if (AConvention == TypeConventionAppel::caSystemVX64) {
+      return reinterpret_cast<const void*>(&kv_entree_systemv_x64);
+    }
+  }
+  return reinterpret_cast<const void*>(&kv_entree_windows_x64);
 }
 
-// The byte offset of TraiterAppel in the method table, from the pointer to
-// it as this compiler represents a pointer to a virtual member function
-// (1 + offset, then the adjustment of this); 0 if that ever differs.
-std::uintptr_t DecalageTraiterAppel() {
-  void (TConcentrateurDInterface::*methode)(std::int32_t, void*) =
-      &TConcentrateurDInterface::TraiterAppel;
-  struct {
-    std::uintptr_t Pointeur;
-    std::ptrdiff_t Ajustement;
-  } brut;
-  static_assert(sizeof methode == sizeof brut);
-  std::memcpy(&brut, &methode, sizeof brut);
-  if ((brut.Pointeur & 1) == 0 || brut.Ajustement != 0) return 0;
-  return brut.Pointeur - 1;
+detail::TypePlanMethode Plan(TypeConventionAppel AConvention, TInfoMethodeServiceInvocable* AMethode,
+                             std::u16string_view AService) {
+  if constexpr (AvecConventionSystemVX64) {
+    if (AConvention == TypeConventionAppel::caSystemVX64) {
+      return detail::PlanSystemVX64(AMethode, AService);
+    }
+  }
+  return detail::PlanWindowsX64(AMethode, AService);
 }
 
 }  // namespace
@@ -133,14 +132,18 @@ void TConcentrateurDInterface::GenererInterface(TRef<IInfoServiceInvocable> AInf
         u"Erreur interne : un concentrateur génère une seule interface, d'après une description.");
   }
   const std::u16string service = AInfoService->GetNomService();
+  if (!AvecConventionSystemVX64 && FConvention == TypeConventionAppel::caSystemVX64) {
+    throw EInterfaceNonGenerable(Formater(
+        u"Erreur interne : l'interface %0:s ne peut pas être générée : la convention System V "
+        u"n'existe pas dans cette version.",
+        {service}));
+  }
   const std::int32_t nombre = AInfoService->GetNombreMethodes();
   std::vector<detail::TypePlanMethode> plans;
   plans.reserve(static_cast<std::size_t>(nombre));
   for (std::int32_t i = 0; i < nombre; ++i) {
     TInfoMethodeServiceInvocable* methode = i < 3 ? nullptr : AInfoService->GetMethode(i);
-    plans.push_back(FConvention == TypeConventionAppel::caSystemVX64
-                        ? detail::PlanSystemVX64(methode, service)
-                        : detail::PlanWindowsX64(methode, service));
+    plans.push_back(Plan(FConvention, methode, service));
   }
   const TypeTableauPtrCodesInjectes tableau = TSingletonInjecteurCode::AllouerMemoire(nombre);
   try {
@@ -185,10 +188,8 @@ void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AInd
   const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
   if (ACopiesPropres && !plan.CopiesParValeur.empty()) {
     detail::InvoquerSurCopies(plan, FConvention, fonction, ACible, cadre);
-  } else if (FConvention == TypeConventionAppel::caSystemVX64) {
-    detail::InvoquerSurSystemVX64(plan, fonction, ACible, cadre);
   } else {
-    detail::InvoquerSurWindowsX64(plan, fonction, ACible, cadre);
+    detail::InvoquerSurConvention(plan, FConvention, fonction, ACible, cadre);
   }
 }
 
@@ -200,24 +201,29 @@ TConcentrateurDInterface::TReinvocation::TReinvocation(TConcentrateurDInterface&
       AConcentrateur.FConvention != TypeConventionAppel::caSystemVX64) {
     return;  // InvoquerSur raises or takes the general way
   }
-  const detail::TypePlanMethode& plan =
-      AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)];
-  if (plan.MotsPile != 0 || plan.ResultatCache || !plan.CopiesParValeur.empty() ||
-      plan.NombreCourtes <= 0) {
-    return;
+  PreparerRegistres(AConcentrateur.FPlans[static_cast<std::size_t>(AIndiceMethode)]);
+}
+
+void TConcentrateurDInterface::TReinvocation::PreparerRegistres(
+    const detail::TypePlanMethode& APlan) {
+  if constexpr (AvecConventionSystemVX64) {
+    if (APlan.MotsPile != 0 || APlan.ResultatCache || !APlan.CopiesParValeur.empty() ||
+        APlan.NombreCourtes <= 0) {
+      return;
+    }
+    static_assert(std::size(decltype(FRegistres){}) == detail::SourcePile);
+    const auto* cadre = static_cast<const std::uint64_t*>(FPtrPile);
+    std::size_t plusHaut = 1;  // the loaders take RDI and RSI at least
+    for (std::int32_t k = 0; k < APlan.NombreCourtes; ++k) {
+      const std::uint8_t source = APlan.SourcesCourtes[static_cast<std::size_t>(k)];
+      if (source >= detail::SourceRbp) return;  // not a register: the general way
+      if (k > 0) FRegistres[source] = cadre[3 + k];
+      plusHaut = std::max<std::size_t>(plusHaut, source);
+    }
+    FRegistreCible = APlan.SourcesCourtes[0];
+    static_assert(std::size(kv_chargeurs_registres_systemv_x64) == detail::SourceRbp - 1);
+    FChargeur = kv_chargeurs_registres_systemv_x64[plusHaut - 1];
   }
-  static_assert(std::size(decltype(FRegistres){}) == detail::SourcePile);
-  const auto* cadre = static_cast<const std::uint64_t*>(APtrPile);
-  std::size_t plusHaut = 1;  // the loaders take RDI and RSI at least
-  for (std::int32_t k = 0; k < plan.NombreCourtes; ++k) {
-    const std::uint8_t source = plan.SourcesCourtes[static_cast<std::size_t>(k)];
-    if (source >= detail::SourceRbp) return;  // not a register: the general way
-    if (k > 0) FRegistres[source] = cadre[3 + k];
-    plusHaut = std::max<std::size_t>(plusHaut, source);
-  }
-  FRegistreCible = plan.SourcesCourtes[0];
-  static_assert(std::size(kv_chargeurs_registres_systemv_x64) == detail::SourceRbp - 1);
-  FChargeur = kv_chargeurs_registres_systemv_x64[plusHaut - 1];
 }
 
 void TConcentrateurDInterface::TraiterAppel(std::int32_t AIndiceMethode, void* APtrPile) {
@@ -249,5 +255,3 @@ bool TConcentrateurDInterface::ObtenirInterface(const TGUID& AGuid, void** AInte
 
 }  // namespace kv
 
-// Declared in PlanAppel.h, for the System V entry.
-const std::uintptr_t kv_decalage_traiter_appel = kv::DecalageTraiterAppel();

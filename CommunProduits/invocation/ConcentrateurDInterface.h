@@ -58,11 +58,25 @@ namespace kv {
 KV_DECLARER_EXCEPTION(ECodeDynamiqueLibere, Exception);
 KV_DECLARER_EXCEPTION(EInterfaceNonGenerable, Exception);
 
+// The conventions a concentrator can be made for. Windows x64, the
+// framework's own, exists in every build: where the compiler's virtual calls
+// follow System V, C++ code calls it through ms_abi function pointers.
+// System V exists only in the builds whose compiler follows it (not in the
+// Windows build: the descriptions there lay calls out for Windows x64 alone,
+// and its entry calls TraiterAppel as a System V function);
+// GenererInterface refuses it elsewhere.
 enum class TypeConventionAppel : std::uint8_t {
-  caSystemVX64,  // this machine's virtual calls
-  caWindowsX64,  // the framework's native convention, called here through ms_abi pointers
+  caSystemVX64,
+  caWindowsX64,
 };
+// The convention of this machine's virtual calls (a compiler's property, as
+// the host layout of the descriptions).
+#if defined(_WIN64)
+inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caWindowsX64;
+#else
 inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caSystemVX64;
+#endif
+inline constexpr bool AvecConventionSystemVX64 = ConventionHote == TypeConventionAppel::caSystemVX64;
 
 namespace detail {
 struct TypePlanMethode;
@@ -77,16 +91,18 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   // Builds the stubs, once. AType is the C++ interface callers will see (its
   // type information goes in front of the table, where the sanitizers'
   // checks of virtual calls read it). Raises EInterfaceNonGenerable for a
-  // second call or a method this convention cannot carry, and the code heap's
-  // exception when it has no memory; nothing is kept then.
+  // second call, a convention this build lacks or a method this convention
+  // cannot carry, and the code heap's exception when it has no memory;
+  // nothing is kept then.
   void GenererInterface(TRef<IInfoServiceInvocable> AInfoService,
                         const std::type_info& AType = typeid(IInterface));
 
   // The generated interface, with one reference added (its _AddRef is the
-  // concentrator's); null before GenererInterface. Under caWindowsX64 only
-  // callers of that convention may call through it: C++ code of this machine
-  // takes the reference with Detacher and gives it back through the
-  // concentrator's _Release (or slot 2, called as a Windows function).
+  // concentrator's); null before GenererInterface. Only callers of
+  // the concentrator's convention may call through it: when that is not
+  // ConventionHote, C++ code of this machine takes the reference with
+  // Detacher and gives it back through the concentrator's _Release (or slot
+  // 2, called through a function pointer of that convention).
   TRef<IInterface> InterfaceGeneree();
   template <class I>
   TRef<I> InterfaceGeneree() {
@@ -131,6 +147,10 @@ class TConcentrateurDInterface : public TObjetInterfacable {
     }
 
    private:
+    // Sets FChargeur and the registers for a System V call of APlan that
+    // registers alone carry; nothing otherwise.
+    void PreparerRegistres(const detail::TypePlanMethode& APlan);
+
     TConcentrateurDInterface& FConcentrateur;
     std::int32_t FIndiceMethode;
     void* FPtrPile;

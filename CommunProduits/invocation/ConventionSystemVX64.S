@@ -1,7 +1,8 @@
 // The System V x86-64 entry of generated interfaces and the re-invocation of
 // a frame. A stub jumps to kv_entree_systemv_x64 with the concentrator in R10
 // and the method index in the low half of R11, the caller's arguments still
-// in their registers and on its stack.
+// in their registers and on its stack. Built only where the compiler follows
+// System V (ELF objects); see ConcentrateurDInterface.h.
 
 #include "invocation/AssembleurX64.inc"
 
@@ -35,6 +36,7 @@
 .endm
 KV_DEBUT_FONCTION kv_entree_systemv_x64
   KV_CADRE_RBP
+  KV_FIN_PROLOGUE
   subq $400, %rsp
   movq %rax, CADRE+0(%rsp)
   movq 0(%rbp), %rax
@@ -119,6 +121,7 @@ KV_FIN_FONCTION kv_entree_systemv_x64
 // calls the function.
 KV_DEBUT_FONCTION kv_invoquer_systemv_x64
   KV_CADRE_RBP
+  KV_FIN_PROLOGUE
   movq %rdi, %r11
   movq %rsi, %r10
   leaq 15(,%rcx,8), %rax
@@ -190,21 +193,4 @@ kv_chargeurs_registres_systemv_x64:
   .size kv_chargeurs_registres_systemv_x64, .-kv_chargeurs_registres_systemv_x64
   .text
 
-// Where a released stub jumps, with the caller's return address on top of
-// the stack: raises the exception of a call through freed code, which the
-// unwinder carries back to the call. RSI and RDI are kept for callers of the
-// Windows convention, which count on them.
-KV_DEBUT_FONCTION kv_trappe_code_libere
-  pushq %rsi
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rsi, -16
-  pushq %rdi
-  .cfi_def_cfa_offset 24
-  .cfi_offset %rdi, -24
-  subq $8, %rsp
-  .cfi_def_cfa_offset 32
-  call kv_lever_code_libere@PLT
-  ud2
-KV_FIN_FONCTION kv_trappe_code_libere
-
-  .section .note.GNU-stack,"",@progbits
+KV_FIN_SOURCE

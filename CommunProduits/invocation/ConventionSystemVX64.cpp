@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -18,10 +19,31 @@
 #include "serialisation/InfoMethodeServiceInvocable.h"
 #include "serialisation/InfoParametreServiceInvocable.h"
 
+// Byte offset of TraiterAppel in a concentrator's method table, for the
+// entry's short way; 0 until the library's initialisation set it. Hidden, so
+// that the entry reaches it relative to RIP in any link.
+extern "C" [[gnu::visibility("hidden")]] const std::uintptr_t kv_decalage_traiter_appel;
+
 namespace kv::detail {
 namespace {
 
 using namespace registres_x64;
+
+// The byte offset of TraiterAppel in the method table, from the pointer to
+// it as this compiler represents a pointer to a virtual member function
+// (1 + offset, then the adjustment of this); 0 if that ever differs.
+std::uintptr_t DecalageTraiterAppel() {
+  void (TConcentrateurDInterface::*methode)(std::int32_t, void*) =
+      &TConcentrateurDInterface::TraiterAppel;
+  struct {
+    std::uintptr_t Pointeur;
+    std::ptrdiff_t Ajustement;
+  } brut;
+  static_assert(sizeof methode == sizeof brut);
+  std::memcpy(&brut, &methode, sizeof brut);
+  if ((brut.Pointeur & 1) == 0 || brut.Ajustement != 0) return 0;
+  return brut.Pointeur - 1;
+}
 
 constexpr std::array<std::int32_t, 6> OrdreEntiers = {RDI, RSI, RDX, RCX, R8, R9};
 
@@ -197,3 +219,5 @@ extern "C" void kv_appel_systemv_x64(kv::TConcentrateurDInterface* AConcentrateu
     ACadre[3 + k] = AMots[plan.SourcesCourtes[k]];
   ACadre[0] = TAccesConcentrateur::Traiter(*AConcentrateur, AIndice, plan, ACadre);
 }
+
+const std::uintptr_t kv_decalage_traiter_appel = kv::detail::DecalageTraiterAppel();

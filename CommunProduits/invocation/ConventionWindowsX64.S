@@ -9,9 +9,10 @@
 // then contiguous from frame offset 24.
 //
 // TraiterAppel is reached through kv_appel_windows_x64, compiled code of
-// this machine's convention, which may change RSI, RDI and XMM6 to XMM15: the
-// Windows convention keeps them, so the entry saves and restores them, and
-// its unwind information says where they are.
+// this machine's convention. Under System V it may change RSI, RDI and XMM6
+// to XMM15, which the Windows convention keeps, so the entry saves and
+// restores them, and its unwind information says where they are (in the
+// Windows build the callee keeps them itself; the saves cost little).
 
 #include "invocation/AssembleurX64.inc"
 
@@ -31,38 +32,24 @@
 .endm
 
 KV_DEBUT_FONCTION kv_entree_windows_x64
-  pushq %rbp
-  .cfi_def_cfa_offset 16
-  .cfi_offset %rbp, -16
-  subq $224, %rsp
-  .cfi_def_cfa_offset 240
+  KV_EMPILER rbp
+  KV_RESERVER 224
   movq %rsp, %rbp
   // result slot: the caller's RAX until TraiterAppel says otherwise
-  movq %rax, 216(%rbp)
-  movq %rdi, 208(%rbp)
-  .cfi_offset %rdi, -32
-  movq %rsi, 200(%rbp)
-  .cfi_offset %rsi, -40
-  movaps %xmm6, 32(%rbp)
-  .cfi_offset %xmm6, -208
-  movaps %xmm7, 48(%rbp)
-  .cfi_offset %xmm7, -192
-  movaps %xmm8, 64(%rbp)
-  .cfi_offset %xmm8, -176
-  movaps %xmm9, 80(%rbp)
-  .cfi_offset %xmm9, -160
-  movaps %xmm10, 96(%rbp)
-  .cfi_offset %xmm10, -144
-  movaps %xmm11, 112(%rbp)
-  .cfi_offset %xmm11, -128
-  movaps %xmm12, 128(%rbp)
-  .cfi_offset %xmm12, -112
-  movaps %xmm13, 144(%rbp)
-  .cfi_offset %xmm13, -96
-  movaps %xmm14, 160(%rbp)
-  .cfi_offset %xmm14, -80
-  movaps %xmm15, 176(%rbp)
-  .cfi_offset %xmm15, -64
+  movq %rax, 216(%rsp)
+  KV_SAUVER rdi, 208
+  KV_SAUVER rsi, 200
+  KV_SAUVER_XMM xmm6, 32
+  KV_SAUVER_XMM xmm7, 48
+  KV_SAUVER_XMM xmm8, 64
+  KV_SAUVER_XMM xmm9, 80
+  KV_SAUVER_XMM xmm10, 96
+  KV_SAUVER_XMM xmm11, 112
+  KV_SAUVER_XMM xmm12, 128
+  KV_SAUVER_XMM xmm13, 144
+  KV_SAUVER_XMM xmm14, 160
+  KV_SAUVER_XMM xmm15, 176
+  KV_FIN_PROLOGUE
   // the home area, by the mask
   movq %r11, %rax
   shrq $32, %rax
@@ -70,10 +57,11 @@ KV_DEBUT_FONCTION kv_entree_windows_x64
   RANGER_ARGUMENT 1, rdx
   RANGER_ARGUMENT 2, r8
   RANGER_ARGUMENT 3, r9
-  movq %r10, %rdi
-  movl %r11d, %esi
-  leaq 216(%rbp), %rdx
-  call kv_appel_windows_x64@PLT
+  // RSP to RSP + 31 stay free: the home area of a Windows x64 callee
+  movq %r10, KV_HOTE_ARG0
+  movl %r11d, KV_HOTE_ARG1D
+  leaq 216(%rbp), KV_HOTE_ARG2
+  KV_HOTE_APPEL(kv_appel_windows_x64)
   movaps 32(%rbp), %xmm6
   movaps 48(%rbp), %xmm7
   movaps 64(%rbp), %xmm8
@@ -87,37 +75,42 @@ KV_DEBUT_FONCTION kv_entree_windows_x64
   movq 200(%rbp), %rsi
   movq 208(%rbp), %rdi
   movq 216(%rbp), %rax
-  addq $224, %rsp
-  .cfi_def_cfa_offset 16
-  popq %rbp
-  .cfi_def_cfa_offset 8
+  KV_LIBERER 224
+  KV_DEPILER rbp
   ret
 KV_FIN_FONCTION kv_entree_windows_x64
 
-// kv_invoquer_windows_x64(fonction RDI, arguments RSI, taille RDX, cible RCX,
-// resultat R8): copies taille bytes (a multiple of 16, at least 32) of
-// arguments to the stack, puts resultat, when not null, in argument 1 (the
-// hidden result address), loads the four register arguments both in their integer register and
-// in XMM0 to XMM3 (the callee reads the one its signature names), puts the
-// target in RCX and calls the function, a Windows x64 one: it keeps RBX, RBP,
-// RSI, RDI and R12 to R15 as this convention wants.
+// kv_invoquer_windows_x64(appel): from the record at appel (PlanAppel.h:
+// fonction, arguments, taille, cible, resultat), copies taille bytes (a
+// multiple of 16, at least 32) of arguments to the stack, puts resultat, when
+// not null, in argument 1 (the hidden result address), loads the four
+// register arguments both in their integer register and in XMM0 to XMM3 (the
+// callee reads the one its signature names), puts the target in RCX and calls
+// the function, a Windows x64 one: it keeps RBX, RBP, RSI, RDI, R12 to R15
+// and XMM6 to XMM15, which this routine does not touch either, so it keeps
+// them for a caller of either convention.
 KV_DEBUT_FONCTION kv_invoquer_windows_x64
   KV_CADRE_RBP
-  movq %rdi, %r11
-  movq %rcx, %r10
+  KV_FIN_PROLOGUE
+  movq KV_HOTE_ARG0, %r9
+  movq 0(%r9), %r11
+  movq 8(%r9), %r8
+  movq 16(%r9), %rdx
+  movq 24(%r9), %r10
+  movq 32(%r9), %r9
   subq %rdx, %rsp
   xorl %eax, %eax
 1:
   cmpq %rdx, %rax
   jae 2f
-  movq (%rsi,%rax), %rcx
+  movq (%r8,%rax), %rcx
   movq %rcx, (%rsp,%rax)
   addq $8, %rax
   jmp 1b
 2:
-  testq %r8, %r8
+  testq %r9, %r9
   jz 3f
-  movq %r8, 8(%rsp)
+  movq %r9, 8(%rsp)
 3:
   movq 8(%rsp), %rdx
   movq 16(%rsp), %r8
@@ -131,4 +124,4 @@ KV_DEBUT_FONCTION kv_invoquer_windows_x64
   KV_RETOUR_CADRE_RBP
 KV_FIN_FONCTION kv_invoquer_windows_x64
 
-  .section .note.GNU-stack,"",@progbits
+KV_FIN_SOURCE

@@ -45,17 +45,18 @@ TypePlanMethode PlanWindowsX64(TInfoMethodeServiceInvocable* AMethode,
 
 void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre) {
+  TypeAppelWindowsX64 appel{AFonction, ACadre + 3, static_cast<std::uint64_t>(APlan.TaillePile),
+                            ACible, nullptr};
   if (!APlan.ResultatCache) {
-    kv_invoquer_windows_x64(AFonction, ACadre + 3, static_cast<std::uint64_t>(APlan.TaillePile),
-                            ACible, nullptr);
+    kv_invoquer_windows_x64(&appel);
     return;
   }
   // The target constructs its result at an address of our own, then it is
   // dropped: the caller's one already holds a value.
   std::unique_ptr<std::byte[]> resultat(
       new std::byte[static_cast<std::size_t>(APlan.ResultatCache->GetTaille())]);
-  kv_invoquer_windows_x64(AFonction, ACadre + 3, static_cast<std::uint64_t>(APlan.TaillePile),
-                          ACible, resultat.get());
+  appel.Resultat = resultat.get();
+  kv_invoquer_windows_x64(&appel);
   AbandonnerResultat(*APlan.ResultatCache, resultat.get());
 }
 

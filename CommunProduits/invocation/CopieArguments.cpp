@@ -109,11 +109,7 @@ std::vector<TypeCopieParValeur> CopiesParValeur(
 void InvoquerSurCopies(const TypePlanMethode& APlan, TypeConventionAppel AConvention,
                        void* AFonction, IInterface* ACible, const std::uint64_t* ACadre) {
   const TCadreCopie copie(APlan, ACadre);
-  if (AConvention == TypeConventionAppel::caSystemVX64) {
-    InvoquerSurSystemVX64(APlan, AFonction, ACible, copie.Cadre());
-  } else {
-    InvoquerSurWindowsX64(APlan, AFonction, ACible, copie.Cadre());
-  }
+  InvoquerSurConvention(APlan, AConvention, AFonction, ACible, copie.Cadre());
 }
 
 }  // namespace kv::detail

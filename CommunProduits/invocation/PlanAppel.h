@@ -86,6 +86,19 @@ void InvoquerSurSystemVX64(const TypePlanMethode& APlan, void* AFonction, IInter
 void InvoquerSurWindowsX64(const TypePlanMethode& APlan, void* AFonction, IInterface* ACible,
                            const std::uint64_t* ACadre);
 
+// The one of AConvention, which GenererInterface accepted in this build.
+inline void InvoquerSurConvention(const TypePlanMethode& APlan, TypeConventionAppel AConvention,
+                                  void* AFonction, IInterface* ACible,
+                                  const std::uint64_t* ACadre) {
+  if constexpr (AvecConventionSystemVX64) {
+    if (AConvention == TypeConventionAppel::caSystemVX64) {
+      InvoquerSurSystemVX64(APlan, AFonction, ACible, ACadre);
+      return;
+    }
+  }
+  InvoquerSurWindowsX64(APlan, AFonction, ACible, ACadre);
+}
+
 // Ends a result value that nobody will receive: releases what it holds
 // (references, strings, arrays; objects are left to whoever made them), then
 // its storage.
@@ -117,18 +130,23 @@ struct TAccesConcentrateur {
 }  // namespace detail
 }  // namespace kv
 
-// The assembly routines (one source per convention).
+// The assembly routines (one source per convention, and the trap).
 extern "C" {
-// Byte offset of TraiterAppel in a concentrator's method table, for the
-// System V entry's short way; 0 until the library's initialisation set it.
-// Hidden, so that the entry reaches it relative to RIP in any link.
-[[gnu::visibility("hidden")]] extern const std::uintptr_t kv_decalage_traiter_appel;
 void kv_entree_systemv_x64();
 void kv_entree_windows_x64();
 void kv_trappe_code_libere();
-// ATaille bytes from AArguments (argument 0 on), ACible in RCX, AResultat
-// (when not null) as argument 1. The copy is made here, not in C++ code: its
-// last 8 bytes may lie past the arguments, in the caller's frame.
-void kv_invoquer_windows_x64(void* AFonction, const std::uint64_t* AArguments,
-                             std::uint64_t ATaille, void* ACible, void* AResultat);
+
+// One call of kv_invoquer_windows_x64 (the routine reads these offsets).
+struct TypeAppelWindowsX64 {
+  void* Fonction;
+  const std::uint64_t* Arguments;  // argument 0 on
+  std::uint64_t Taille;            // bytes: a multiple of 16, at least 32
+  void* Cible;                     // goes in RCX
+  void* Resultat;                  // when not null, argument 1
+};
+static_assert(sizeof(TypeAppelWindowsX64) == 40);
+// Taille bytes from Arguments, Cible in RCX, Resultat (when not null) as
+// argument 1. The copy is made here, not in C++ code: its last 8 bytes may lie
+// past the arguments, in the caller's frame.
+void kv_invoquer_windows_x64(const TypeAppelWindowsX64* AAppel);
 }

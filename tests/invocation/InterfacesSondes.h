@@ -229,7 +229,7 @@ class TConcentrateurSonde : public TConcentrateurDInterface {
 // A concentrator of the described interface I under AConvention.
 template <class I>
 TRef<TConcentrateurSonde> ConcentrateurDe(
-    TypeConventionAppel AConvention = TypeConventionAppel::caSystemVX64) {
+    TypeConventionAppel AConvention = ConventionHote) {
   TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true, AConvention);
   concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));
   return concentrateur;

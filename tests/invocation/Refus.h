@@ -25,7 +25,7 @@ KV_DECRIRE_INTERFACE(IResDouble, IInterface, KV_METHODE(Lire));
 // The message GenererInterface raises for I under AConvention, having
 // checked that nothing was kept; "(accepté)" when it did not raise.
 template <class I>
-std::string MessageRefus(TypeConventionAppel AConvention = TypeConventionAppel::caSystemVX64) {
+std::string MessageRefus(TypeConventionAppel AConvention = ConventionHote) {
   TRef<TConcentrateurSonde> concentrateur = Nouveau<TConcentrateurSonde>(true, AConvention);
   try {
     concentrateur->GenererInterface(InfoServiceInvocableDe<I>(), typeid(I));

@@ -347,6 +347,17 @@ TEST(ConcentrateurWindows, UnResultatFlottantEstRefuseEnNommantInterfaceEtMethod
                 "registre flottant");
 }
 
+#if defined(_WIN32)
+// The Windows build has no System V entry: asking for one is refused before
+// any code is taken.
+TEST(ConcentrateurWindows, LaConventionSystemVEstRefuseeDansLaVersionWindows) {
+  const std::string message = MessageRefus<IFenetre>(TypeConventionAppel::caSystemVX64);
+  EXPECT_EQ(message.rfind("Erreur interne", 0), 0u) << "an internal error: " << message;
+  EXPECT_NE(message.find("IFenetre"), std::string::npos) << "names the interface: " << message;
+  EXPECT_NE(message.find("System V"), std::string::npos) << "names the convention: " << message;
+}
+#endif
+
 TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {
   TRef<TConcentrateurSonde> concentrateur = Concentrateur();
   const TypeTableauPtrCodesInjectes& tableau = concentrateur->GetTableauCodes();
@@ -476,6 +487,51 @@ TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
       (void)Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0),
       EArgumentInvalide)
       << "TraiterAppel's exception reaches the caller; the value it wrote is destroyed";
+}
+
+namespace vivants {
+
+volatile double GReel = 1.0;
+volatile std::uint64_t GEntier = 1;
+
+// A Windows x64 caller with more values live across a call that raises than
+// it has scratch registers: the compiler keeps them in the registers the
+// convention preserves (RBX, RSI, RDI, R12 to R15, XMM6 to XMM15). In the
+// Windows build the unwinder gives them back from the entry's unwind codes
+// (a wrong save offset there fails this test).
+[[gnu::noinline]] KV_MS std::uint64_t ApresException(TypeVide AVide, void* AInterface) {
+  const double r0 = GReel * 3, r1 = GReel * 5, r2 = GReel * 7, r3 = GReel * 11, r4 = GReel * 13,
+               r5 = GReel * 17, r6 = GReel * 19, r7 = GReel * 23, r8 = GReel * 29,
+               r9 = GReel * 31;
+  const std::uint64_t e0 = GEntier * 37, e1 = GEntier * 41, e2 = GEntier * 43, e3 = GEntier * 47,
+                      e4 = GEntier * 53, e5 = GEntier * 59, e6 = GEntier * 61;
+  try {
+    AVide(AInterface);
+  } catch (const EArgumentInvalide&) {
+  }
+  // Each value weighted apart, so that a lost or swapped one shows.
+  const double reels = r0 + r1 * 1e1 + r2 * 1e2 + r3 * 1e3 + r4 * 1e4 + r5 * 1e5 + r6 * 1e6 +
+                       r7 * 1e7 + r8 * 1e8 + r9 * 1e9;
+  return static_cast<std::uint64_t>(reels) ^
+         (e0 + (e1 << 7) + (e2 << 14) + (e3 << 21) + (e4 << 28) + (e5 << 35) + (e6 << 42));
+}
+
+}  // namespace vivants
+
+TEST(ConcentrateurWindows, UneExceptionQuiTraverseLEntreeRendAuRattrapantSesRegistres) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  concentrateur->Traitement = [](std::int32_t, std::uint64_t*) {
+    throw EArgumentInvalide(u"levée par TraiterAppel");
+  };
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  const std::uint64_t obtenu =
+      vivants::ApresException(Slot<TypeVide>(reference.Get(), ifVide), reference.Get());
+  const std::uint64_t attendu = 3 + 5 * 10ull + 7 * 100ull + 11 * 1000ull + 13 * 10000ull +
+                                17 * 100000ull + 19 * 1000000ull + 23 * 10000000ull +
+                                29 * 100000000ull + 31 * 1000000000ull;
+  EXPECT_EQ(obtenu, attendu ^ (37 + (41ull << 7) + (43ull << 14) + (47ull << 21) + (53ull << 28) +
+                               (59ull << 35) + (61ull << 42)))
+      << "a value the caller kept in a preserved register came back changed";
 }
 
 TEST(ConcentrateurWindows, QueryInterfaceEtLaTrappeParLesPointeursMsAbi) {

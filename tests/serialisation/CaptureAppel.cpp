@@ -16,13 +16,11 @@ static_assert(offsetof(TypeCapture, Sse) == 48 && offsetof(TypeCapture, Pile) ==
 #if defined(__x86_64__)
 // On entry the stack is [return address][stack arguments]; popping the return
 // address before calling the target gives the target the same stack its
-// caller built.
-asm(R"(
-  .pushsection .text
-  .p2align 4
-  .globl kv_test_capturer
-  .type kv_test_capturer, @function
-kv_test_capturer:
+// caller built (under Windows x64, the caller's home area included). Naked:
+// the compiler writes its bounds for the object format, and nothing else.
+// No unwind information: nothing raises across it.
+[[gnu::naked]] void CapturerAppel() {
+  asm(R"(
   endbr64
   movq %rdi, kv_test_capture+0(%rip)
   movq %rsi, kv_test_capture+8(%rip)
@@ -55,9 +53,8 @@ kv_test_capturer:
   movq %xmm1, kv_test_capture+264(%rip)
   pushq kv_test_capture+272(%rip)
   ret
-  .size kv_test_capturer, .-kv_test_capturer
-  .popsection
 )");
+}
 #endif
 
 std::uint64_t MotArgument(const TypeEmplacement& AEmplacement) {

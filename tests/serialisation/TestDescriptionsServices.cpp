@@ -114,6 +114,9 @@ TEST(InfoServiceInvocableAuto, DispositionDesCasLimites) {
 }
 
 TEST(InfoServiceInvocableAuto, DispositionHoteGardee) {
+#if defined(_WIN64)
+  GTEST_SKIP() << "the host layout is System V's only where the compiler follows System V";
+#endif
   TRef<TInfoServiceInvocable> service = InfoServiceInvocableDe<IDisposition>();
   using namespace registres_x64;
   // double in, int32 out: the interface in RDI, the double in XMM0, the

@@ -249,10 +249,12 @@ TEST(DispositionSystemVX64, RegleDuCadreDAppel) {
   }
 }
 
+#if !defined(_WIN64)
 TEST(DispositionSystemVX64, CEstLaConventionDeLHote) {
-  EXPECT_EQ(&DispositionHote(), &DispositionSystemVX64());
+  EXPECT_EQ(&DispositionHote(), &DispositionSystemVX64()) << "the compiler follows System V here";
   EXPECT_EQ(DispositionHote().Nom(), u"System V x86-64");
 }
+#endif
 
 #if defined(__x86_64__) && !defined(_WIN32)
 

@@ -106,9 +106,17 @@ TEST(DispositionWindowsX64, EntreesQuiNeDecriventPasUneMethode) {
                EArgumentInvalide);
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(_WIN64)
+TEST(DispositionWindowsX64, CEstLaConventionDeLHote) {
+  EXPECT_EQ(&DispositionHote(), &DispositionWindowsX64())
+      << "the compiler of the Windows build follows Windows x64";
+  EXPECT_EQ(DispositionHote().Nom(), u"Windows x64");
+}
+#endif
 
-// The compiler's own Windows x64 convention, for the values whose passing
+#if defined(__x86_64__)
+
+// The compiler's own Windows x64 convention (native in the Windows build), for the values whose passing
 // does not depend on the framework's rules: by value, no result.
 struct TypeTroisOctets {
   std::uint8_t A, B, C;

@@ -16,7 +16,11 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#define EXPORTE extern "C" __declspec(dllexport)
+#else
 #define EXPORTE extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

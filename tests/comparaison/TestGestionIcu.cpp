@@ -140,10 +140,10 @@ TEST_F(TestGestionIcu, AnIncompletePlaceIsUnloadedAndTheNextOneTried) {
   // A folder with one library only is passed over without loading anything;
   // the others are loaded, found wanting and given back.
   for (const auto& [dossier, bibliotheque] :
-       std::vector<std::pair<std::string, std::string>>{{"uc-seul", "libicuuc.so.57"},
-                                                        {"sans-setmemory", "libicuuc.so.57"},
-                                                        {"sans-setattribute", "libicuuc.so.57"},
-                                                        {"sans-setattribute", "libicui18n.so.57"}}) {
+       std::vector<std::pair<std::string, std::string>>{{"uc-seul", NomsIcuApplication()[0]},
+                                                        {"sans-setmemory", NomsIcuApplication()[0]},
+                                                        {"sans-setattribute", NomsIcuApplication()[0]},
+                                                        {"sans-setattribute", NomsIcuApplication()[4]}}) {
     EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier(dossier, bibliotheque)))
         << dossier << "/" << bibliotheque;
   }
@@ -152,6 +152,21 @@ TEST_F(TestGestionIcu, AnIncompletePlaceIsUnloadedAndTheNextOneTried) {
   EXPECT_NE(diagnostic[0].find(u"Fichier absent"), std::u16string::npos);
   EXPECT_NE(diagnostic[1].find(u"Symbole u_setMemoryFunctions_57 absent"), std::u16string::npos);
   EXPECT_NE(diagnostic[2].find(u"Symbole ucol_setAttribute_57 absent"), std::u16string::npos);
+}
+
+// A library is loaded by its full path only: one planted in the current
+// folder under the name asked for is never taken.
+TEST_F(TestGestionIcu, ARelativeNameIsNeverSearchedFor) {
+  const std::filesystem::path courant = std::filesystem::current_path();
+  std::filesystem::current_path(KV_DOSSIER_FAUX_ICU "complet");
+  const std::u16string nom = plateforme::DepuisUtf8(NomsIcuApplication()[0]);
+  for (const std::u16string& relatif : {nom, u"." + std::u16string(1, plateforme::SeparateurChemin()) + nom}) {
+    const plateforme::TypeModule module = plateforme::ChargerBibliotheque(relatif);
+    EXPECT_EQ(module, nullptr) << plateforme::VersUtf8(relatif) << " loaded from the current folder";
+    plateforme::LibererBibliotheque(module);
+  }
+  std::filesystem::current_path(courant);
+  EXPECT_TRUE(Journal().empty()) << "the planted library ran";
 }
 
 TEST_F(TestGestionIcu, NothingLoadableMeansTheSystemComparisonAndNoError) {
@@ -207,7 +222,7 @@ TEST_F(TestGestionIcu, TheOptionKeepsIcuOutEvenWhenPresent) {
   OptionsLibrairiesCourantes.ComparaisonsParIcu = false;
   TRef<TGestionIcu> gestion = Nouveau<TGestionIcu>(std::vector{Emplacement("complet")});
   EXPECT_FALSE(gestion->IcuDisponible());
-  EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier("complet", "libicuuc.so.57")));
+  EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier("complet", NomsIcuApplication()[0])));
   EXPECT_TRUE(Journal().empty());
   TRef<TGestionIcu> parDefaut = Nouveau<TGestionIcu>();
   EXPECT_FALSE(parDefaut->IcuDisponible());

@@ -17,6 +17,7 @@
 #include "plateforme/Console.h"
 #include "outils/VariableTemporaire.h"
 #include "plateforme/ComparaisonLocale.h"
+#include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
 
 namespace kv::tests {
@@ -146,12 +147,13 @@ TEST(TestIntercepteurIcu, AZeroTerminatedTextLongerThanAnIntIsRefused) {
   ASSERT_TRUE(gestion->IcuDisponible());
   TRef<IIntercepteurCompareString> intercepteur = IntercepteurCompareString();
   ASSERT_TRUE(intercepteur);
-  errno = 0;
+  const int depassement = plateforme::CodeErreurSysteme(plateforme::TypeRaisonErreur::reDepassement);
+  plateforme::DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(intercepteur->CompareString(0x7F, 0, geant.Texte(), -1, u"b", 1), 0);
-  EXPECT_EQ(errno, EOVERFLOW);
-  errno = 0;
+  EXPECT_EQ(plateforme::DerniereErreurSysteme(), depassement) << "interceptor's last error";
+  plateforme::DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(gestion->CreerComparateur(ForcePrimaire, u"")->Compare(u"b", 1, geant.Texte(), -1), -2);
-  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(plateforme::DerniereErreurSysteme(), depassement) << "comparer's last error";
 }
 
 using TestIntercepteurFaux = TFixtureFauxIcu;

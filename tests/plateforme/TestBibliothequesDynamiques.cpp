@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "outils/DossierTemporaire.h"
 #include "plateforme/BibliothequesDynamiques.h"
 #include "plateforme/Texte.h"
 
@@ -11,8 +11,8 @@ namespace {
 
 // Libraries that are there are loaded by the ICU tests, from their stand-ins.
 TEST(BibliothequesDynamiques, UnEchecDitPourquoi) {
-  const tests::TDossierTemporaire dossier;
-  const std::u16string absent = DepuisUtf8((dossier.Chemin() / "absente.bib").string());
+  const std::u16string absent =
+      (std::filesystem::temp_directory_path() / "kv-bibliotheque-absente.bib").u16string();
   // A relative name would be searched for, in the current folder among others.
   for (const std::u16string& chemin : {absent, std::u16string(u"absente.bib"),
                                        std::u16string(u"sous-dossier/absente.bib"), std::u16string()}) {

@@ -1,4 +1,6 @@
 #include <windows.h>
+// The system's macro would rename the framework's entry.
+#undef CompareString
 
 #include <optional>
 #include <string_view>
@@ -15,8 +17,9 @@ std::optional<std::u16string_view> Texte(const char16_t* AChaine, int ALongueur)
   return std::u16string_view(AChaine, static_cast<std::size_t>(ALongueur));
 }
 
+// The system refuses a null text even when it is empty.
 const wchar_t* Large(std::u16string_view ATexte) {
-  return reinterpret_cast<const wchar_t*>(ATexte.data());
+  return ATexte.empty() ? L"" : reinterpret_cast<const wchar_t*>(ATexte.data());
 }
 
 // The system's comparison of two pieces without zeros: 1, 2, 3, or 0.

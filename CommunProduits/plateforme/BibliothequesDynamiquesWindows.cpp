@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "plateforme/BibliothequesDynamiques.h"
 #include "plateforme/ErreurSysteme.h"
@@ -17,26 +19,31 @@ thread_local DWORD GDerniereErreur = ERROR_SUCCESS;
 
 void NoterErreur() { GDerniereErreur = ::GetLastError(); }
 
-// "C:\..." or "\\server\...": a name that the loader takes as it is rather
-// than searching for it.
-bool EstAbsolu(std::u16string_view AChemin) {
-  if (AChemin.size() >= 3 && AChemin[1] == u':' && (AChemin[2] == u'\\' || AChemin[2] == u'/')) {
-    return true;
-  }
-  return AChemin.starts_with(u"\\\\");
+// The path as the loader takes it: absolute ("C:\..." or "\\server\..."),
+// so that it is not searched for, and written with backslashes, as the search
+// in the library's own folder wants. Nothing for any other name.
+std::optional<std::wstring> CheminChargeur(std::u16string_view AChemin) {
+  const bool lecteur = AChemin.size() >= 3 && AChemin[1] == u':' &&
+                       (AChemin[2] == u'\\' || AChemin[2] == u'/');
+  const bool reseau = AChemin.starts_with(u"\\\\") || AChemin.starts_with(u"//");
+  if ((!lecteur && !reseau) || AChemin.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  std::wstring chemin = windows::Large(AChemin);
+  std::replace(chemin.begin(), chemin.end(), L'/', L'\\');
+  return chemin;
 }
 
 }  // namespace
 
 TypeModule ChargerBibliotheque(std::u16string_view AChemin) {
-  if (!EstAbsolu(AChemin) || AChemin.find(u'\0') != std::u16string_view::npos) {
+  const std::optional<std::wstring> chemin = CheminChargeur(AChemin);
+  if (!chemin) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     NoterErreur();
     return nullptr;
   }
   // The library's folder, then the system folder: never the current folder
   // nor PATH, where anyone may have planted a library of the same name.
-  HMODULE module = ::LoadLibraryExW(windows::Large(AChemin).c_str(), nullptr,
+  HMODULE module = ::LoadLibraryExW(chemin->c_str(), nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) NoterErreur();
   return module;
@@ -54,10 +61,11 @@ void LibererBibliotheque(TypeModule AModule) noexcept {
 }
 
 bool BibliothequeChargee(std::u16string_view AChemin) {
-  if (!EstAbsolu(AChemin)) return false;
+  const std::optional<std::wstring> chemin = CheminChargeur(AChemin);
+  if (!chemin) return false;
   // Takes no reference: nothing to give back.
   const DWORD sauvee = ::GetLastError();
-  const bool chargee = ::GetModuleHandleW(windows::Large(AChemin).c_str()) != nullptr;
+  const bool chargee = ::GetModuleHandleW(chemin->c_str()) != nullptr;
   ::SetLastError(sauvee);
   return chargee;
 }

@@ -36,6 +36,15 @@ TEST(BibliothequesDynamiques, UneBibliothequeDuSysteme) {
   EXPECT_NE(AdresseProcedure(module, "GetFileVersionInfoW"), nullptr) << "symbole présent non trouvé";
   EXPECT_EQ(AdresseProcedure(module, "PasUnSymbole"), nullptr) << "symbole absent trouvé";
   EXPECT_FALSE(DerniereErreurBibliotheque().empty()) << "symbole absent sans raison";
+  // The same path written with slashes names the same library.
+  std::u16string obliques = chemin;
+  for (char16_t& c : obliques) {
+    if (c == u'\\') c = u'/';
+  }
+  EXPECT_TRUE(BibliothequeChargee(obliques)) << VersUtf8(obliques);
+  const TypeModule encore = ChargerBibliotheque(obliques);
+  EXPECT_EQ(encore, module) << VersUtf8(obliques) << " : " << VersUtf8(DerniereErreurBibliotheque());
+  LibererBibliotheque(encore);
   LibererBibliotheque(module);
 }
 #endif

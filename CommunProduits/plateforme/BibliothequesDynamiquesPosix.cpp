@@ -187,12 +187,6 @@ std::vector<std::u16string> DossiersConfigurationChargeur(std::u16string_view AF
   return resultat;
 }
 
-std::vector<std::u16string> DossiersBibliothequesSysteme() {
-  std::vector<std::u16string> dossiers;
-  for (const std::string& dossier : DossiersSysteme()) dossiers.push_back(DepuisUtf8(dossier));
-  return dossiers;
-}
-
 std::optional<TypePaireBibliotheques> ChercherPaireBibliotheques(std::string_view ANom1,
                                                                   std::string_view ANom2) {
   for (const std::string& dossier : DossiersSysteme()) {

@@ -10,11 +10,6 @@
 
 namespace kv::plateforme::posix {
 
-// The folders in which the loader looks for the system's shared libraries, in
-// its order, each with a trailing separator: LD_LIBRARY_PATH's, the
-// configuration's, then the usual ones.
-std::vector<std::u16string> DossiersBibliothequesSysteme();
-
 // The folders named by the loader's configuration file AFichier, in its
 // order: one folder a line, '#' comments, "include <pattern>" lines naming
 // further files (a relative pattern from AFichier's folder). Each file is read
@@ -28,7 +23,8 @@ struct TypePaireBibliotheques {
   unsigned Version = 0;    // N of "<name>.so.N"
 };
 
-// The first system folder holding both "<ANom1>.so.N" and "<ANom2>.so.N" for
+// The first folder where the loader looks for the system's libraries
+// (LD_LIBRARY_PATH's, the configuration's, then the usual ones) holding both "<ANom1>.so.N" and "<ANom2>.so.N" for
 // some N, with the highest such N there; nothing when no folder has a pair.
 std::optional<TypePaireBibliotheques> ChercherPaireBibliotheques(std::string_view ANom1,
                                                                   std::string_view ANom2);

@@ -63,10 +63,13 @@ int CompareStringSysteme(std::uint32_t ALcid, std::uint32_t AOptions, const char
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  // A user locale without an identifier of its own has this one, which the
+  // system does not take back.
+  const LCID lcid = ALcid == IdLocalePersonnalisee ? LOCALE_USER_DEFAULT : ALcid;
   const DWORD options = AOptions & (IgnorerCasse | IgnorerDiacritiques);
   return Comparer(
       [&](const wchar_t* A1, int AL1, const wchar_t* A2, int AL2) {
-        return ::CompareStringW(ALcid, options, A1, AL1, A2, AL2);
+        return ::CompareStringW(lcid, options, A1, AL1, A2, AL2);
       },
       options, *texte1, *texte2);
 }

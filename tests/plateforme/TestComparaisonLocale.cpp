@@ -278,6 +278,9 @@ TEST(ComparaisonLocale, NomsEtIdentifiantsDeLocales) {
   EXPECT_EQ(CompareStringExSysteme(nullptr, 0, u"a", -1, u"A", -1), petiteAvantGrande);
   EXPECT_EQ(CompareStringSysteme(IdLocaleUtilisateurParDefaut, 0, u"a", -1, u"A", -1),
             petiteAvantGrande);
+  // The identifier of a user locale that has none of its own is the user's.
+  EXPECT_EQ(CompareStringSysteme(IdLocalePersonnalisee, 0, u"a", -1, u"A", -1), petiteAvantGrande)
+      << "user locale without an identifier";
   // Installed here or not, a known locale compares.
   EXPECT_EQ(CompareStringSysteme(0x040C, IgnorerCasse, u"\u00C9t\u00C9", -1, u"\u00E9t\u00E9", -1),
             ComparaisonEgale);

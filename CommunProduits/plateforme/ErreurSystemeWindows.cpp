@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <memory>
+
 #include "commun/Format.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/TexteWindows.h"
@@ -23,10 +25,13 @@ int CodeErreurSysteme(TypeRaisonErreur ARaison) noexcept {
 
 std::u16string MessageErreurSysteme(int ACode) {
   const DWORD sauvee = ::GetLastError();
-  wchar_t tampon[512];
-  DWORD longueur = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, static_cast<DWORD>(ACode), 0, tampon,
-                                    static_cast<DWORD>(std::size(tampon)), nullptr);
+  wchar_t* tampon = nullptr;
+  // The system sizes the text itself: some are long.
+  DWORD longueur = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(ACode), 0, reinterpret_cast<wchar_t*>(&tampon), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&::LocalFree)> garde(tampon, &::LocalFree);
+  if (tampon == nullptr) longueur = 0;
   // The system's texts end with a line break, which has no place in a message.
   while (longueur > 0 && (tampon[longueur - 1] == L'\r' || tampon[longueur - 1] == L'\n')) {
     --longueur;

@@ -58,23 +58,26 @@ plateforme::TypeModule ChargerModule(const std::u16string& AFichier,
 
 }  // namespace
 
-TypeNomsIcu NomsIcuVersion(unsigned AVersion) {
-  const std::string version = std::to_string(AVersion);
-  const std::string suffixe = "_" + version;
-  return {"libicuuc.so." + version,       "u_init" + suffixe,
-          "u_cleanup" + suffixe,          "u_setMemoryFunctions" + suffixe,
-          "libicui18n.so." + version,     "ucol_open" + suffixe,
-          "ucol_close" + suffixe,         "ucol_strcoll" + suffixe,
+TypeNomsIcu NomsIcu(const plateforme::TypeFichiersIcu& AFichiers, std::string_view ASuffixe) {
+  const std::string suffixe(ASuffixe);
+  return {plateforme::VersUtf8(AFichiers.Commun),
+          "u_init" + suffixe,
+          "u_cleanup" + suffixe,
+          "u_setMemoryFunctions" + suffixe,
+          plateforme::VersUtf8(AFichiers.Internationalisation),
+          "ucol_open" + suffixe,
+          "ucol_close" + suffixe,
+          "ucol_strcoll" + suffixe,
           "ucol_setAttribute" + suffixe};
 }
 
-TypeNomsIcu NomsIcuApplication() { return NomsIcuVersion(57); }
+TypeNomsIcu NomsIcuApplication() { return NomsIcu(plateforme::FichiersIcuVersion(57), "_57"); }
 
 std::vector<TypeEmplacementIcu> EmplacementsIcuParDefaut() {
   std::vector<TypeEmplacementIcu> emplacements;
-  if (const auto systeme = plateforme::ChercherPaireBibliotheques("libicuuc", "libicui18n")) {
-    emplacements.push_back(
-        {plateforme::CheminCadriciel(systeme->Dossier), NomsIcuVersion(systeme->Version)});
+  if (const auto systeme = plateforme::EmplacementIcuSysteme()) {
+    emplacements.push_back({plateforme::CheminCadriciel(systeme->Dossier),
+                            NomsIcu(systeme->Fichiers, systeme->SuffixeSymboles)});
   }
   emplacements.push_back({DossierBinPlateforme(u"icu", true), NomsIcuApplication()});
   return emplacements;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comparaison/I_GestionIcu.h"
@@ -24,9 +25,9 @@ namespace kv {
 // ucol_setAttribute.
 using TypeNomsIcu = std::array<std::string, 9>;
 
-// The names of ICU release AVersion as this machine's loader knows them
-// ("libicuuc.so.72", "u_init_72", …).
-TypeNomsIcu NomsIcuVersion(unsigned AVersion);
+// The names of an ICU whose library files are AFichiers and whose entry
+// points carry ASuffixe ("_57"; "" for ICU's plain names).
+TypeNomsIcu NomsIcu(const plateforme::TypeFichiersIcu& AFichiers, std::string_view ASuffixe);
 // The release an application may deploy in its "icu" folder: 57.
 TypeNomsIcu NomsIcuApplication();
 
@@ -37,9 +38,9 @@ struct TypeEmplacementIcu {
   TypeNomsIcu Noms;
 };
 
-// The places searched by default, in order: the system's ICU when the loader
-// has one (its release found, not assumed), then the application's own in the
-// "icu" folder beside the binaries.
+// The places searched by default, in order: the system's ICU when the system
+// has a place for it (EmplacementIcuSysteme), then the application's own in
+// the "icu" folder beside the binaries.
 std::vector<TypeEmplacementIcu> EmplacementsIcuParDefaut();
 
 // The entry points of ICU that the framework calls.

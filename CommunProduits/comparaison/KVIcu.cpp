@@ -1,7 +1,6 @@
 #include "comparaison/KVIcu.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstddef>
 
@@ -28,7 +27,7 @@ bool EstNomLocaleInvariant(const char16_t* ALocale) noexcept {
 bool MesurerTexte(const char16_t* AChaine, int& ALongueur) noexcept {
   if (ALongueur == 0) return true;
   if (!AChaine) {
-    errno = EINVAL;
+    plateforme::DefinirDerniereErreurSysteme(plateforme::TypeRaisonErreur::reParametreInvalide);
     return false;
   }
   if (ALongueur > 0) return true;
@@ -38,7 +37,7 @@ bool MesurerTexte(const char16_t* AChaine, int& ALongueur) noexcept {
       return true;
     }
     if (longueur == INT_MAX) {
-      errno = EOVERFLOW;
+      plateforme::DefinirDerniereErreurSysteme(plateforme::TypeRaisonErreur::reDepassement);
       return false;
     }
   }

@@ -1,11 +1,15 @@
 #pragma once
 
-// Shared libraries loaded while the program runs.
+// Shared libraries loaded while the program runs, and where this system keeps
+// the ICU libraries.
+//
+// Error rule: nothing here raises but std::bad_alloc. A failure answers null
+// or nothing; DerniereErreurBibliotheque tells the calling thread why.
+// Threads: every function may be called from any thread.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kv::plateforme {
 
@@ -14,11 +18,13 @@ using TypeModule = void*;
 
 // Paths are this machine's own (see Fichiers.h).
 
-// Loads the library at AChemin with every
-// symbol resolved now, so that a missing dependency fails here and not at a
-// later call. Its own dependencies are found the system's usual way (on this
-// machine, a library deployed beside the program finds its neighbours through
-// its run path). Null on failure; DerniereErreurBibliotheque says why.
+// Loads the library at AChemin, which must be absolute, so that no library
+// planted in the current folder is taken for it. Every symbol is resolved now,
+// so that a missing dependency fails here and not at a later call. Its own
+// dependencies are found the system's usual way, less the current folder on
+// Windows, where they are looked for in the library's folder first, then in
+// the system folder (on POSIX, a library deployed beside the program finds
+// its neighbours through its run path). Null on failure.
 TypeModule ChargerBibliotheque(std::u16string_view AChemin);
 
 // The address of the exported symbol ANom; null when it is not there.
@@ -34,26 +40,28 @@ bool BibliothequeChargee(std::u16string_view AChemin);
 // none.
 std::u16string DerniereErreurBibliotheque();
 
-// The folders in which the loader looks for the system's shared libraries, in
-// its order, each with a trailing separator.
-std::vector<std::u16string> DossiersBibliothequesSysteme();
-
-// The folders named by the loader's configuration file AFichier, in its
-// order: one folder a line, '#' comments, "include <pattern>" lines naming
-// further files (a relative pattern from AFichier's folder). Each file is read
-// once, so that files that include one another end. Folders that are not
-// absolute are skipped, as the loader skips them.
-std::vector<std::u16string> DossiersConfigurationChargeur(std::u16string_view AFichier);
-
-// A pair of system libraries of the same major version.
-struct TypePaireBibliotheques {
-  std::u16string Dossier;  // with a trailing separator
-  unsigned Version = 0;    // N of "<name>.so.N"
+// The two library files of an ICU release: the common library, then the
+// internationalisation (collation) one.
+struct TypeFichiersIcu {
+  std::u16string Commun;
+  std::u16string Internationalisation;
 };
 
-// The first system folder holding both "<ANom1>.so.N" and "<ANom2>.so.N" for
-// some N, with the highest such N there; nothing when no folder has a pair.
-std::optional<TypePaireBibliotheques> ChercherPaireBibliotheques(std::string_view ANom1,
-                                                                  std::string_view ANom2);
+// The file names of ICU release AVersion as an application deploys it beside
+// its binaries.
+TypeFichiersIcu FichiersIcuVersion(unsigned AVersion);
+
+// The ICU that this system ships for every program.
+struct TypeIcuSysteme {
+  std::u16string Dossier;  // with a trailing separator
+  TypeFichiersIcu Fichiers;
+  // Appended to each ICU entry point's name in these files ("" when they are
+  // exported under ICU's plain names).
+  std::string SuffixeSymboles;
+};
+
+// Where the system's ICU should be; nothing when this system has no folder
+// for it. The files are not opened, so they may still be missing.
+std::optional<TypeIcuSysteme> EmplacementIcuSysteme();
 
 }  // namespace kv::plateforme

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "plateforme/BibliothequesDynamiques.h"
+#include "plateforme/BibliothequesDynamiquesPosix.h"
 #include "plateforme/CheminsPosix.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Texte.h"
@@ -127,7 +128,8 @@ std::set<unsigned> VersionsDans(const std::string& ADossier, std::string_view AN
 
 TypeModule ChargerBibliotheque(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
-  if (!chemin) {
+  // A relative name would be searched for, the current folder among others.
+  if (!chemin || !chemin->starts_with('/')) {
     GDerniereErreur = "nom de fichier inutilisable";
     return nullptr;
   }
@@ -149,13 +151,31 @@ void LibererBibliotheque(TypeModule AModule) noexcept {
 
 bool BibliothequeChargee(std::u16string_view AChemin) {
   const auto chemin = CheminSysteme(AChemin);
-  if (!chemin) return false;
+  // dlopen takes an empty name for the program itself, and searches for a
+  // relative one.
+  if (!chemin || !chemin->starts_with('/')) return false;
   TypeModule module = ::dlopen(chemin->c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (module) ::dlclose(module);
   return module != nullptr;
 }
 
 std::u16string DerniereErreurBibliotheque() { return DepuisUtf8(GDerniereErreur); }
+
+TypeFichiersIcu FichiersIcuVersion(unsigned AVersion) {
+  const std::u16string version = DepuisUtf8(std::to_string(AVersion));
+  return {u"libicuuc.so." + version, u"libicui18n.so." + version};
+}
+
+// The loader's folder with the highest major version present in both names;
+// the entry points carry that version as their suffix.
+std::optional<TypeIcuSysteme> EmplacementIcuSysteme() {
+  const auto paire = posix::ChercherPaireBibliotheques("libicuuc", "libicui18n");
+  if (!paire) return std::nullopt;
+  return TypeIcuSysteme{paire->Dossier, FichiersIcuVersion(paire->Version),
+                        "_" + std::to_string(paire->Version)};
+}
+
+namespace posix {
 
 std::vector<std::u16string> DossiersConfigurationChargeur(std::u16string_view AFichier) {
   std::vector<std::u16string> resultat;
@@ -165,12 +185,6 @@ std::vector<std::u16string> DossiersConfigurationChargeur(std::u16string_view AF
   LireConfiguration(dossiers, *fichier);
   for (const std::string& dossier : dossiers) resultat.push_back(DepuisUtf8(dossier));
   return resultat;
-}
-
-std::vector<std::u16string> DossiersBibliothequesSysteme() {
-  std::vector<std::u16string> dossiers;
-  for (const std::string& dossier : DossiersSysteme()) dossiers.push_back(DepuisUtf8(dossier));
-  return dossiers;
 }
 
 std::optional<TypePaireBibliotheques> ChercherPaireBibliotheques(std::string_view ANom1,
@@ -184,5 +198,7 @@ std::optional<TypePaireBibliotheques> ChercherPaireBibliotheques(std::string_vie
   }
   return std::nullopt;
 }
+
+}  // namespace posix
 
 }  // namespace kv::plateforme

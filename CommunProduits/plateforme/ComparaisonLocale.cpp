@@ -1,9 +1,9 @@
 #include "plateforme/ComparaisonLocale.h"
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 
+#include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
 
 namespace kv::plateforme {
@@ -18,7 +18,7 @@ int ComparerDansLocaleUtilisateur(std::uint32_t AOptions, std::u16string_view AC
                                   std::u16string_view AChaine2) {
   // The entry takes int lengths: a longer text must not be cut to fit.
   if (AChaine1.size() > INT_MAX || AChaine2.size() > INT_MAX) {
-    errno = EOVERFLOW;
+    DefinirDerniereErreurSysteme(TypeRaisonErreur::reDepassement);
     return -2;
   }
   return CompareString(IdLocaleUtilisateurParDefaut, AOptions, AChaine1.data(),

@@ -38,12 +38,15 @@ TypeFonctionCompareString RemplacerCompareString(TypeFonctionCompareString AFonc
 // The system's own comparison, by locale identifier and by locale name (empty:
 // the invariant locale; null: the user's; one that EstNomLocaleValide refuses
 // is a failure). A locale whose collation this machine lacks compares as the
-// invariant one. IgnorerCasse compares lower case; IgnorerDiacritiques drops
-// combining marks and takes the Latin letters of U+00C0-U+017F that carry
-// marks as their base letter. Texts may hold zeros: the zero-separated pieces
-// are compared in turn, and when all are equal the text with fewer pieces
-// sorts first. Without either flag, texts that collate equal are ordered by
-// their UTF-16 units, so that only identical texts are equal.
+// invariant one. Texts may hold zeros: the zero-separated pieces are compared
+// in turn, and when all are equal the text with fewer pieces sorts first.
+// Without either flag, texts that collate equal are ordered by their UTF-16
+// units, so that only identical texts are equal.
+// On Windows the collation and both flags are the system's (CompareStringW,
+// CompareStringEx). On POSIX the collation is the machine's locale's;
+// IgnorerCasse compares lower case; IgnorerDiacritiques drops combining marks
+// and takes the Latin letters of U+00C0-U+017F that carry marks as their base
+// letter.
 int CompareStringSysteme(std::uint32_t ALcid, std::uint32_t AOptions, const char16_t* AChaine1,
                          int ALongueur1, const char16_t* AChaine2, int ALongueur2);
 int CompareStringExSysteme(const char16_t* ANomLocale, std::uint32_t AOptions,

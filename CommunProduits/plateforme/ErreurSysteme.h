@@ -1,5 +1,12 @@
 #pragma once
 
+// The calling thread's last operating-system error: how the platform layer
+// tells why a call failed, and how code above it builds the framework's
+// system-error exception.
+//
+// Errors: nothing here raises; CreerExceptionSysteme builds an exception for
+// its caller to raise.
+
 #include <string>
 #include <string_view>
 
@@ -7,9 +14,25 @@
 
 namespace kv::plateforme {
 
+// Reasons that code above this layer may leave as the last error itself.
+enum class TypeRaisonErreur {
+  reParametreInvalide,
+  reDepassement,  // a size or count beyond what the call can take
+  reMemoireInsuffisante,
+};
+
 // The calling thread's last operating-system error code.
 int DerniereErreurSysteme() noexcept;
-// The operating system's text for an error code.
+// Sets the calling thread's last error, as a failing system call would.
+void DefinirDerniereErreurSysteme(int ACode) noexcept;
+// This system's own code for ARaison (never 0).
+int CodeErreurSysteme(TypeRaisonErreur ARaison) noexcept;
+inline void DefinirDerniereErreurSysteme(TypeRaisonErreur ARaison) noexcept {
+  DefinirDerniereErreurSysteme(CodeErreurSysteme(ARaison));
+}
+
+// The operating system's text for an error code, on one line; the thread's
+// last error is left as it was.
 std::u16string MessageErreurSysteme(int ACode);
 
 // The usual format of CreerExceptionSysteme.

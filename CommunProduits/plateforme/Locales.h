@@ -2,6 +2,10 @@
 
 // Locales of this machine, named the way the framework names them: by a
 // numeric identifier or by a tag such as "fr-FR".
+//
+// Error rule: nothing here raises but std::bad_alloc. A failure answers 0 with
+// the thread's last system error set (ErreurSysteme.h); the user's locale is
+// read forgivingly (the invariant locale when it cannot be told).
 
 #include <cstdint>
 #include <span>
@@ -24,12 +28,13 @@ inline constexpr int LongueurMaxNomLocale = 85;
 // letters, digits, '-' and '_'. Anything else could not name a locale of the
 // machine, and a '/' or '.' would reach the system as a path.
 bool EstNomLocaleValide(std::u16string_view ANom) noexcept;
+bool EstCaractereNomLocale(char32_t ACaractere) noexcept;
 
-// The user's locale tag ("fr-FR"), from the first of LC_ALL, LC_COLLATE and
-// LANG that is set and not empty: language and territory, the codeset and
-// modifier dropped ("fr_FR.UTF-8@euro" gives "fr-FR"). Empty (the invariant
-// locale) for the C and POSIX locales, when none is set, or when the value
-// does not give a valid name.
+// The user's locale tag ("fr-FR"). On POSIX, from the first of LC_ALL,
+// LC_COLLATE and LANG that is set and not empty: language and territory, the
+// codeset and modifier dropped ("fr_FR.UTF-8@euro" gives "fr-FR"); empty (the
+// invariant locale) for the C and POSIX locales, when none is set, or when the
+// value does not give a valid name. On Windows, the user's default locale.
 std::u16string NomLocaleUtilisateur();
 
 // The identifier of the user's locale: the one of NomLocaleUtilisateur when it
@@ -38,16 +43,20 @@ std::u16string NomLocaleUtilisateur();
 std::uint32_t IdLocaleUtilisateur();
 
 // Writes the name of the locale ALcid followed by a zero into ATampon and
-// answers the number of units written, the zero included. The two defaults and
-// IdLocalePersonnalisee name the user's locale. Answers 0, with the last system
-// error set, for an unknown identifier or a buffer too small.
+// answers the number of units written, the zero included; nothing is written
+// on failure. IdLocaleUtilisateurParDefaut and IdLocalePersonnalisee name the
+// user's locale; IdLocaleSystemeParDefaut the machine's (on POSIX, which has
+// none apart, the user's). Answers 0, with the last system error set, for an
+// unknown identifier or a buffer too small.
 int NomLocaleDepuisIdentifiant(std::uint32_t ALcid, std::span<char16_t> ATampon);
 
 // The identifier of a locale name, letter case ignored; IdLocaleInvariante for
-// "". Answers 0, with the last system error set, for a name without one.
+// "". Answers 0, with the last system error set, for a name without one of
+// its own (on Windows, a neutral name such as "fr" has one).
 std::uint32_t IdentifiantDepuisNomLocale(std::u16string_view ANom) noexcept;
 
-// The locales that have an identifier of their own, each once.
+// Locales that have an identifier of their own, each once: those that POSIX
+// knows by identifier; Windows knows them and more.
 struct TypeLocaleConnue {
   std::uint32_t Identifiant;
   std::u16string_view Nom;

@@ -14,15 +14,40 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#ifdef _WIN32
+#define EXPORTE extern "C" __declspec(dllexport)
+#else
 #define EXPORTE extern "C" __attribute__((visibility("default")))
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
+// The process's environment as the system keeps it: on Windows the C
+// library's copy may not follow changes made through the system.
+std::optional<std::string> Variable(const std::string& ANom) {
+#ifdef _WIN32
+  char valeur[1024];
+  const DWORD longueur = ::GetEnvironmentVariableA(ANom.c_str(), valeur, sizeof valeur);
+  if (longueur == 0 || longueur >= sizeof valeur) return std::nullopt;
+  return std::string(valeur, longueur);
+#else
+  const char* valeur = std::getenv(ANom.c_str());
+  if (!valeur) return std::nullopt;
+  return std::string(valeur);
+#endif
+}
+
 void Noter(const std::string& ALigne) {
-  const char* chemin = std::getenv("FAUX_ICU_JOURNAL");
-  if (!chemin) return;
+  const std::optional<std::string> journal = Variable("FAUX_ICU_JOURNAL");
+  if (!journal) return;
+  const char* chemin = journal->c_str();
   if (std::FILE* fichier = std::fopen(chemin, "a")) {
     std::fputs((ALigne + "\n").c_str(), fichier);
     std::fclose(fichier);
@@ -30,8 +55,8 @@ void Noter(const std::string& ALigne) {
 }
 
 int Statut(const char* AFonction) {
-  const char* valeur = std::getenv((std::string("FAUX_ICU_STATUT_") + AFonction).c_str());
-  return valeur ? std::atoi(valeur) : 0;
+  const std::optional<std::string> valeur = Variable(std::string("FAUX_ICU_STATUT_") + AFonction);
+  return valeur ? std::atoi(valeur->c_str()) : 0;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class TestComparateursIcu : public ::testing::Test {
   static void SetUpTestSuite() {
     GGestion = Construire<TGestionIcu>();
     GGestion->_AddRef();
-    ASSERT_TRUE(GGestion->IcuDisponible());
   }
+  void SetUp() override { KV_EXIGER_ICU_SYSTEME(GGestion); }
   static void TearDownTestSuite() { GGestion->_Release(); }
 
   static int Comparer(std::uint32_t AForce, const char16_t* ALocale, const std::u16string& A,

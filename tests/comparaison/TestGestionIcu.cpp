@@ -12,7 +12,13 @@
 #include "environnement/OptionsLibrairies.h"
 #include "memoire/GestionnaireMemoire.h"
 #include "plateforme/BibliothequesDynamiques.h"
+#include "plateforme/Casse.h"
 #include "plateforme/ComparaisonLocale.h"
+#include "plateforme/Locales.h"
+#ifdef _WIN32
+// Last: its macros would clash with the framework's names.
+#include <windows.h>
+#endif
 
 namespace kv::tests {
 namespace {
@@ -29,9 +35,10 @@ std::vector<std::string> Repete(std::vector<std::string> ALignes, int AFois) {
 // then three for the root locale.
 std::vector<std::string> OuverturesIntercepteur() {
   std::vector<std::string> lignes;
-  for (const char* locale : {"fr-FR", ""}) {
+  const std::string utilisateur = plateforme::VersUtf8(plateforme::NomLocaleUtilisateur());
+  for (const std::string& locale : {utilisateur, std::string()}) {
     for (const char* force : {"0", "1", "15"}) {
-      lignes.push_back(std::string("ucol_open ") + locale);
+      lignes.push_back("ucol_open " + locale);
       lignes.push_back(std::string("ucol_setAttribute 5 ") + force);
     }
   }
@@ -107,7 +114,7 @@ TEST(TestGestionIcuSysteme, TwoManagersAliveAtOnce) {
     const std::int64_t blocsAvant = memoire::BlocsEnCours();
     {
       TRef<TGestionIcu> premier = Nouveau<TGestionIcu>();
-      ASSERT_TRUE(premier->IcuDisponible());
+      KV_EXIGER_ICU_SYSTEME(premier);
       TRef<IComparateurChaines> comparateurPremier =
           premier->CreerComparateur(ForcePrimaire, u"fr-FR");
       TRef<TGestionIcu> second = Nouveau<TGestionIcu>();
@@ -140,10 +147,10 @@ TEST_F(TestGestionIcu, AnIncompletePlaceIsUnloadedAndTheNextOneTried) {
   // A folder with one library only is passed over without loading anything;
   // the others are loaded, found wanting and given back.
   for (const auto& [dossier, bibliotheque] :
-       std::vector<std::pair<std::string, std::string>>{{"uc-seul", "libicuuc.so.57"},
-                                                        {"sans-setmemory", "libicuuc.so.57"},
-                                                        {"sans-setattribute", "libicuuc.so.57"},
-                                                        {"sans-setattribute", "libicui18n.so.57"}}) {
+       std::vector<std::pair<std::string, std::string>>{{"uc-seul", NomsIcuApplication()[0]},
+                                                        {"sans-setmemory", NomsIcuApplication()[0]},
+                                                        {"sans-setattribute", NomsIcuApplication()[0]},
+                                                        {"sans-setattribute", NomsIcuApplication()[4]}}) {
     EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier(dossier, bibliotheque)))
         << dossier << "/" << bibliotheque;
   }
@@ -152,6 +159,21 @@ TEST_F(TestGestionIcu, AnIncompletePlaceIsUnloadedAndTheNextOneTried) {
   EXPECT_NE(diagnostic[0].find(u"Fichier absent"), std::u16string::npos);
   EXPECT_NE(diagnostic[1].find(u"Symbole u_setMemoryFunctions_57 absent"), std::u16string::npos);
   EXPECT_NE(diagnostic[2].find(u"Symbole ucol_setAttribute_57 absent"), std::u16string::npos);
+}
+
+// A library is loaded by its full path only: one planted in the current
+// folder under the name asked for is never taken.
+TEST_F(TestGestionIcu, ARelativeNameIsNeverSearchedFor) {
+  const std::filesystem::path courant = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(Natif(KV_DOSSIER_FAUX_ICU "complet")));
+  const std::u16string nom = plateforme::DepuisUtf8(NomsIcuApplication()[0]);
+  for (const std::u16string& relatif : {nom, u"." + std::u16string(1, plateforme::SeparateurChemin()) + nom}) {
+    const plateforme::TypeModule module = plateforme::ChargerBibliotheque(relatif);
+    EXPECT_EQ(module, nullptr) << plateforme::VersUtf8(relatif) << " loaded from the current folder";
+    plateforme::LibererBibliotheque(module);
+  }
+  std::filesystem::current_path(courant);
+  EXPECT_TRUE(Journal().empty()) << "the planted library ran";
 }
 
 TEST_F(TestGestionIcu, NothingLoadableMeansTheSystemComparisonAndNoError) {
@@ -207,7 +229,7 @@ TEST_F(TestGestionIcu, TheOptionKeepsIcuOutEvenWhenPresent) {
   OptionsLibrairiesCourantes.ComparaisonsParIcu = false;
   TRef<TGestionIcu> gestion = Nouveau<TGestionIcu>(std::vector{Emplacement("complet")});
   EXPECT_FALSE(gestion->IcuDisponible());
-  EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier("complet", "libicuuc.so.57")));
+  EXPECT_FALSE(plateforme::BibliothequeChargee(Fichier("complet", NomsIcuApplication()[0])));
   EXPECT_TRUE(Journal().empty());
   TRef<TGestionIcu> parDefaut = Nouveau<TGestionIcu>();
   EXPECT_FALSE(parDefaut->IcuDisponible());
@@ -289,6 +311,7 @@ TEST_F(TestGestionIcu, ComparersByLocaleIdentifier) {
   }
 }
 
+#ifndef _WIN32
 // The system's ICU, found where this machine's loader would find it.
 TEST(TestGestionIcuSysteme, FindsTheSystemReleaseWithoutAssumingIt) {
   const std::vector<TypeEmplacementIcu> emplacements = EmplacementsIcuParDefaut();
@@ -309,6 +332,50 @@ TEST(TestGestionIcuSysteme, FindsTheSystemReleaseWithoutAssumingIt) {
   // …and gives every block back at clean-up.
   EXPECT_EQ(memoire::BlocsEnCours(), blocsAvant);
 }
+#else
+// Windows keeps its own ICU in the system folder, under names without a
+// release, whose entry points have ICU's plain names.
+TEST(TestGestionIcuSysteme, TheSystemCopyIsLookedForInTheSystemFolder) {
+  const std::vector<TypeEmplacementIcu> emplacements = EmplacementsIcuParDefaut();
+  ASSERT_EQ(emplacements.size(), 2u);
+  wchar_t systeme[MAX_PATH];
+  const UINT longueur = ::GetSystemDirectoryW(systeme, MAX_PATH);
+  ASSERT_GT(longueur, 0u);
+  const std::u16string attendu = std::u16string(systeme, systeme + longueur) + u"\\";
+  EXPECT_EQ(plateforme::EnMinuscules(emplacements[0].Dossier), plateforme::EnMinuscules(attendu))
+      << "not the system folder: " << plateforme::VersUtf8(emplacements[0].Dossier);
+  const TypeNomsIcu systemeAttendu = {"icuuc.dll", "u_init", "u_cleanup", "u_setMemoryFunctions",
+                                      "icuin.dll", "ucol_open", "ucol_close", "ucol_strcoll",
+                                      "ucol_setAttribute"};
+  EXPECT_EQ(emplacements[0].Noms, systemeAttendu) << "names of the system's ICU";
+  EXPECT_EQ(emplacements[1].Noms[0], "icuuc57.dll") << "application's ICU";
+  EXPECT_EQ(emplacements[1].Noms[4], "icuin57.dll") << "application's ICU";
+  EXPECT_EQ(emplacements[1].Noms[1], "u_init_57") << "application's ICU";
+}
+
+// Without ICU, every comparison is the system's own, by locale name.
+TEST(TestGestionIcuSysteme, WithoutIcuTheSystemsComparisonAnswers) {
+  TRef<TGestionIcu> gestion = Nouveau<TGestionIcu>();
+  if (gestion->IcuDisponible()) GTEST_SKIP() << "this system has ICU: the fallback is not used";
+  EXPECT_FALSE(IntercepteurCompareString()) << "interceptor without ICU";
+  ASSERT_FALSE(gestion->Diagnostic().empty()) << "no word on the places searched";
+  EXPECT_NE(gestion->Diagnostic()[0].find(u"icuuc.dll"), std::u16string::npos)
+      << plateforme::VersUtf8(gestion->Diagnostic()[0]);
+  EXPECT_EQ(gestion->CreerComparateur(ForcePrimaire, u"fr-FR")->Compare(u"\u00C9lan", u"elan"), 0)
+      << "primary strength ignores case and accents";
+  EXPECT_EQ(gestion->CreerComparateur(ForceSecondaire, u"fr-FR")->Compare(u"ABC", u"abc"), 0)
+      << "secondary strength ignores case";
+  EXPECT_NE(gestion->CreerComparateur(ForceSecondaire, u"fr-FR")->Compare(u"\u00E9", u"e"), 0)
+      << "secondary strength keeps accents";
+  EXPECT_NE(gestion->CreerComparateur(ForceIdentique, u"fr-FR")->Compare(u"a", u"A"), 0)
+      << "identical strength keeps case";
+  // The language's order, not the code points': "\u00E9" before "f".
+  EXPECT_EQ(gestion->CreerComparateur(ForceIdentique, u"fr-FR")->Compare(u"\u00E9", u"f"), -1)
+      << "code point order";
+  EXPECT_EQ(gestion->CreerComparateur(ForceIdentique, 0x040Cu)->Compare(u"\u00E9", u"f"), -1)
+      << "by identifier";
+}
+#endif
 
 TEST(TestKVIcu, Helpers) {
   EXPECT_TRUE(EstNomLocaleInvariant(u""));

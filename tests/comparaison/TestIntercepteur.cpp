@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +19,7 @@
 #include "plateforme/Console.h"
 #include "outils/VariableTemporaire.h"
 #include "plateforme/ComparaisonLocale.h"
+#include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
 
 namespace kv::tests {
@@ -41,7 +44,7 @@ TEST(TestIntercepteurIcu, RoutesTheEntryWhileLoadedAndPutsBackExactlyWhatWasTher
   const plateforme::TypeFonctionCompareString systeme = plateforme::RemplacerCompareString(&Sentinelle);
   {
     TRef<TGestionIcu> gestion = Nouveau<TGestionIcu>();
-    ASSERT_TRUE(gestion->IcuDisponible());
+    KV_EXIGER_ICU_SYSTEME(gestion);
     GAppels = 0;
     // ICU's order, not the code points': "é" (U+00E9) before "f".
     EXPECT_EQ(Entree(plateforme::IdLocaleUtilisateurParDefaut, 0, u"é", u"f"),
@@ -58,6 +61,9 @@ TEST(TestIntercepteurIcu, RoutesTheEntryWhileLoadedAndPutsBackExactlyWhatWasTher
 }
 
 TEST(TestIntercepteurIcu, LocalesAndOptionsChooseTheComparer) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sets the user's locale through LANG, which Windows does not read";
+#endif
   // The user's locale is read when ICU is loaded.
   TVariableTemporaire lcAll("LC_ALL", std::nullopt);
   TVariableTemporaire lcCollate("LC_COLLATE", std::nullopt);
@@ -95,6 +101,7 @@ TEST(TestIntercepteurIcu, LocalesAndOptionsChooseTheComparer) {
   }
 }
 
+#ifndef _WIN32
 // A zero-terminated text of more units than an int counts, without the memory:
 // one block of 'a' units mapped over and over, then a page of zeros.
 class TTexteGeant {
@@ -133,11 +140,15 @@ class TTexteGeant {
  private:
   void* FZone = nullptr;
 };
+#endif
 
 // ICU counts in an int: a zero-terminated text longer than that is a failure,
 // as for the platform's comparisons of the user's locale, not a text cut to
 // what its length leaves in an int.
 TEST(TestIntercepteurIcu, AZeroTerminatedTextLongerThanAnIntIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "builds its text by mapping one memfd block over and over, a POSIX facility";
+#else
   static_assert(TTexteGeant::Taille / sizeof(char16_t) > std::size_t{INT_MAX});
   const TTexteGeant geant;
   ASSERT_TRUE(geant.Texte()) << std::strerror(errno);
@@ -146,12 +157,14 @@ TEST(TestIntercepteurIcu, AZeroTerminatedTextLongerThanAnIntIsRefused) {
   ASSERT_TRUE(gestion->IcuDisponible());
   TRef<IIntercepteurCompareString> intercepteur = IntercepteurCompareString();
   ASSERT_TRUE(intercepteur);
-  errno = 0;
+  const int depassement = plateforme::CodeErreurSysteme(plateforme::TypeRaisonErreur::reDepassement);
+  plateforme::DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(intercepteur->CompareString(0x7F, 0, geant.Texte(), -1, u"b", 1), 0);
-  EXPECT_EQ(errno, EOVERFLOW);
-  errno = 0;
+  EXPECT_EQ(plateforme::DerniereErreurSysteme(), depassement) << "interceptor's last error";
+  plateforme::DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(gestion->CreerComparateur(ForcePrimaire, u"")->Compare(u"b", 1, geant.Texte(), -1), -2);
-  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(plateforme::DerniereErreurSysteme(), depassement) << "comparer's last error";
+#endif
 }
 
 using TestIntercepteurFaux = TFixtureFauxIcu;
@@ -182,7 +195,7 @@ TEST_F(TestIntercepteurFaux, AnotherManagersInterceptorIsLeftInPlace) {
   TRef<IIntercepteurCompareString> installe;
   {
     TRef<TGestionIcu> second = Nouveau<TGestionIcu>();
-    ASSERT_TRUE(second->IcuDisponible());
+    KV_EXIGER_ICU_SYSTEME(second);
     installe = IntercepteurCompareString();
     premier.Relacher();
     EXPECT_EQ(IntercepteurCompareString(), installe);

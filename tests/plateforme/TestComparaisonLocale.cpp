@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+// The system's macro would rename the framework's entry.
+#undef CompareString
+#else
 #include <sys/mman.h>
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -12,11 +18,14 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include "outils/DossierTemporaire.h"
 #include "outils/ProcessusEnfant.h"
+#endif
 #include "outils/VariableTemporaire.h"
 #include "plateforme/Casse.h"
 #include "plateforme/ComparaisonLocale.h"
+#include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
 #include "plateforme/Texte.h"
 
@@ -34,6 +43,23 @@ int Comparer(std::u16string_view A1, std::u16string_view A2, std::uint32_t AOpti
                                 A2.data(), static_cast<int>(A2.size()));
 }
 
+// The system's code for a refused argument.
+#ifdef _WIN32
+constexpr int ErreurParametre = 87;  // ERROR_INVALID_PARAMETER
+#else
+constexpr int ErreurParametre = EINVAL;
+#endif
+
+// The collation of the invariant locale, its options and the letters that
+// lose their marks are this machine's own on POSIX; on Windows they are the
+// system's.
+#ifdef _WIN32
+#define KV_COLLATION_POSIX_SEULEMENT() \
+  GTEST_SKIP() << "the system's own collation tables, not the POSIX row's"
+#else
+#define KV_COLLATION_POSIX_SEULEMENT() static_cast<void>(0)
+#endif
+
 std::string Decrire(std::u16string_view ATexte) {
   std::string description;
   for (const char16_t c : ATexte) description += testing::PrintToString(static_cast<int>(c)) + " ";
@@ -42,6 +68,7 @@ std::string Decrire(std::u16string_view ATexte) {
 
 // The expectations are this machine's built-in UTF-8 collation: code point order.
 TEST(ComparaisonLocale, OptionsSurLaCollationInvariante) {
+  KV_COLLATION_POSIX_SEULEMENT();
   struct TypeCas {
     std::u16string_view Texte1, Texte2;
     int Resultats[4];  // options 0, IgnorerCasse, IgnorerDiacritiques, both
@@ -81,6 +108,7 @@ TEST(ComparaisonLocale, OptionsSurLaCollationInvariante) {
 }
 
 TEST(ComparaisonLocale, CollationDeLaMachinePourLaLocaleDemandee) {
+#ifndef _WIN32
   // The machine has no locale but the built-in ones, so the test builds one in
   // a folder of its own and points the system at it.
   const tests::TDossierTemporaire dossier;
@@ -94,9 +122,9 @@ TEST(ComparaisonLocale, CollationDeLaMachinePourLaLocaleDemandee) {
   // The system library never frees the list of folders it makes from LOCPATH.
   const __lsan::ScopedDisabler sansFuites;
 #endif
-
   // Code point order puts capitals first; the German alphabet does not.
   EXPECT_EQ(Comparer(u"a", u"B", 0, u""), ComparaisonSuperieure);
+#endif
   EXPECT_EQ(Comparer(u"a", u"B", 0, u"de-AT"), ComparaisonInferieure);
   EXPECT_EQ(Comparer(u"\u00E4", u"b", 0, u"DE_at"), ComparaisonInferieure);
   EXPECT_EQ(CompareStringSysteme(0x0C07, 0, u"a", -1, u"B", -1), ComparaisonInferieure);
@@ -108,6 +136,7 @@ TEST(ComparaisonLocale, CollationDeLaMachinePourLaLocaleDemandee) {
 }
 
 TEST(ComparaisonLocale, LettresPrecomposeesEgalesALeurDecomposition) {
+  KV_COLLATION_POSIX_SEULEMENT();
   const std::u16string_view paires[][2] = {
       {u"\u00C5", u"A\u030A"}, {u"\u00C7", u"C\u0327"}, {u"\u00D1", u"N\u0303"},
       {u"\u00D6", u"O\u0308"}, {u"\u00DD", u"Y\u0301"}, {u"\u00E0", u"a\u0300"},
@@ -146,6 +175,7 @@ char16_t LettreDeBase(char16_t ACaractere) {
 }
 
 TEST(ComparaisonLocale, LettresSansDecompositionRestent) {
+  KV_COLLATION_POSIX_SEULEMENT();
   for (const char16_t c :
        u"\u00C6\u00D0\u00D7\u00D8\u00DE\u00DF\u00E6\u00F0\u00F7\u00F8\u00FE"
        u"\u0110\u0111\u0126\u0127\u0131\u0132\u0138\u013F\u0140\u0141\u0142"
@@ -168,6 +198,7 @@ TEST(ComparaisonLocale, LettresSansDecompositionRestent) {
 }
 
 TEST(ComparaisonLocale, MarquesCombinantesIgnorees) {
+  KV_COLLATION_POSIX_SEULEMENT();
   for (const char16_t marque :
        {0x0300, 0x036F, 0x1AB0, 0x1AFF, 0x1DC0, 0x1DFF, 0x20D0, 0x20FF, 0xFE20, 0xFE2F}) {
     const std::u16string texte = u"a" + std::u16string(1, marque) + u"b";
@@ -226,21 +257,30 @@ TEST(ComparaisonLocale, LongueursEtPointeurs) {
   } const refuses[] = {{nullptr, 1}, {nullptr, -1}, {nullptr, INT_MIN}};
   for (const TypeCas& c : refuses) {
     SCOPED_TRACE(c.Longueur);
-    errno = 0;
+    DefinirDerniereErreurSysteme(0);
     EXPECT_EQ(CompareStringExSysteme(u"", 0, c.Texte, c.Longueur, abc, 3), 0);
-    EXPECT_EQ(errno, EINVAL);
-    errno = 0;
+    EXPECT_EQ(DerniereErreurSysteme(), ErreurParametre) << "null text by name";
+    DefinirDerniereErreurSysteme(0);
     EXPECT_EQ(CompareStringSysteme(IdLocaleInvariante, 0, abc, 3, c.Texte, c.Longueur), 0);
-    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(DerniereErreurSysteme(), ErreurParametre) << "null text by identifier";
   }
 }
 
 TEST(ComparaisonLocale, NomsEtIdentifiantsDeLocales) {
+#ifdef _WIN32
+  // Null: the user's locale, whose collation puts small letters first.
+  const int petiteAvantGrande = ComparaisonInferieure;
+#else
+  // Null: the user's locale, here code point order.
   const tests::TVariableTemporaire locale("LC_ALL", "C.UTF-8");
-  // Null: the user's locale.
-  EXPECT_EQ(CompareStringExSysteme(nullptr, 0, u"a", -1, u"A", -1), ComparaisonSuperieure);
+  const int petiteAvantGrande = ComparaisonSuperieure;
+#endif
+  EXPECT_EQ(CompareStringExSysteme(nullptr, 0, u"a", -1, u"A", -1), petiteAvantGrande);
   EXPECT_EQ(CompareStringSysteme(IdLocaleUtilisateurParDefaut, 0, u"a", -1, u"A", -1),
-            ComparaisonSuperieure);
+            petiteAvantGrande);
+  // The identifier of a user locale that has none of its own is the user's.
+  EXPECT_EQ(CompareStringSysteme(IdLocalePersonnalisee, 0, u"a", -1, u"A", -1), petiteAvantGrande)
+      << "user locale without an identifier";
   // Installed here or not, a known locale compares.
   EXPECT_EQ(CompareStringSysteme(0x040C, IgnorerCasse, u"\u00C9t\u00C9", -1, u"\u00E9t\u00E9", -1),
             ComparaisonEgale);
@@ -249,13 +289,13 @@ TEST(ComparaisonLocale, NomsEtIdentifiantsDeLocales) {
 
   const std::u16string tropLong(LongueurMaxNomLocale + 50, u'a');
   for (const char16_t* refuse : {u"fr_FR.UTF-8", u"../../tmp/x", u"fr@euro", tropLong.c_str()}) {
-    errno = 0;
+    DefinirDerniereErreurSysteme(0);
     EXPECT_EQ(CompareStringExSysteme(refuse, 0, u"a", -1, u"b", -1), 0) << VersUtf8(refuse);
-    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(DerniereErreurSysteme(), ErreurParametre) << VersUtf8(refuse);
   }
-  errno = 0;
-  EXPECT_EQ(CompareStringSysteme(0x1234, 0, u"a", -1, u"b", -1), 0);
-  EXPECT_EQ(errno, EINVAL);
+  DefinirDerniereErreurSysteme(0);
+  EXPECT_EQ(CompareStringSysteme(0x1234, 0, u"a", -1, u"b", -1), 0) << "unknown identifier";
+  EXPECT_NE(DerniereErreurSysteme(), 0) << "unknown identifier without a reason";
 }
 
 TEST(ComparaisonLocale, SurrogatsIsolesSansPlantageEtAntisymetriques) {
@@ -290,14 +330,18 @@ TEST(ComparaisonLocale, SurrogatsIsolesSansPlantageEtAntisymetriques) {
 }
 
 TEST(ComparaisonLocale, LocalesAbsentesCommeLInvariante) {
+  const int casse = Comparer(u"a", u"A", 0);
+  const int accent = Comparer(u"\u00C9", u"e", IgnorerCasse | IgnorerDiacritiques);
+  const int ordre = Comparer(u"a", u"B", 0);
   // More missing locales than the cache keeps, from two threads at once.
-  auto comparer = [](int ADebut) {
+  auto comparer = [&](int ADebut) {
     for (int i = ADebut; i < ADebut + 100; ++i) {
       const std::u16string nom = {static_cast<char16_t>(u'a' + i / 26 % 26),
                                   static_cast<char16_t>(u'a' + i % 26), u'-', u'Z', u'Z'};
-      EXPECT_EQ(Comparer(u"a", u"A", 0, nom.c_str()), ComparaisonSuperieure);
-      EXPECT_EQ(Comparer(u"\u00C9", u"e", IgnorerCasse | IgnorerDiacritiques, nom.c_str()),
-                ComparaisonEgale);
+      EXPECT_EQ(Comparer(u"a", u"A", 0, nom.c_str()), casse) << VersUtf8(nom);
+      EXPECT_EQ(Comparer(u"\u00C9", u"e", IgnorerCasse | IgnorerDiacritiques, nom.c_str()), accent)
+          << VersUtf8(nom);
+      EXPECT_EQ(Comparer(u"a", u"B", 0, nom.c_str()), ordre) << VersUtf8(nom);
     }
   };
   std::thread autre(comparer, 0);
@@ -357,10 +401,17 @@ TEST(ComparaisonLocale, RemplacementDeLEntree) {
 }
 
 TEST(ComparaisonLocale, ComparaisonsDansLaLocaleUtilisateur) {
+#ifdef _WIN32
+  // The user's linguistic order: the alphabet first, then small letters.
+  EXPECT_EQ(ComparerChaines(u"a", u"B"), -1);
+  EXPECT_EQ(ComparerChaines(u"A", u"a"), 1);
+#else
+  // Code point order: capitals first.
   const tests::TVariableTemporaire locale("LC_ALL", "C.UTF-8");
   EXPECT_EQ(ComparerChaines(u"a", u"B"), 1);
-  EXPECT_EQ(ComparerTexte(u"a", u"B"), -1);
   EXPECT_EQ(ComparerChaines(u"A", u"a"), -1);
+#endif
+  EXPECT_EQ(ComparerTexte(u"a", u"B"), -1);
   EXPECT_EQ(ComparerTexte(u"A", u"a"), 0);
   EXPECT_EQ(ComparerChaines(u"\u00E9t\u00E9", u"\u00E9t\u00E9"), 0);
   EXPECT_TRUE(MemeTexte(u"\u00C9t\u00E9", u"\u00E9T\u00C9"));
@@ -372,23 +423,34 @@ TEST(ComparaisonLocale, TexteTropLongRefuseSansEtreLu) {
   // Past INT_MAX by 2^32 + 1 units: cut to an int it would read one unit, and
   // every unit is unreadable.
   const std::size_t unites = (std::size_t{1} << 32) + 1;
+#ifdef _WIN32
+  void* const memoire =
+      ::VirtualAlloc(nullptr, unites * sizeof(char16_t), MEM_RESERVE, PAGE_NOACCESS);
+  ASSERT_NE(memoire, nullptr) << "address space not reserved";
+#else
   void* const memoire = ::mmap(nullptr, unites * sizeof(char16_t), PROT_NONE,
                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(memoire, MAP_FAILED);
+#endif
   const std::u16string_view enorme(static_cast<const char16_t*>(memoire), unites);
 
   Appels.clear();
   const TypeFonctionCompareString precedente = RemplacerCompareString(&Espion);
-  errno = 0;
+  DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(ComparerChaines(enorme, u"a"), -2);
-  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(DerniereErreurSysteme(), CodeErreurSysteme(TypeRaisonErreur::reDepassement))
+      << "a text too long for the entry";
   EXPECT_EQ(ComparerTexte(u"a", enorme), -2);
   EXPECT_FALSE(MemeTexte(enorme, enorme));
   EXPECT_TRUE(Appels.empty());
   RemplacerCompareString(precedente);
 
   EXPECT_EQ(ComparerChaines(enorme, u"a"), -2);
+#ifdef _WIN32
+  ::VirtualFree(memoire, 0, MEM_RELEASE);
+#else
   ::munmap(memoire, unites * sizeof(char16_t));
+#endif
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "outils/VariableTemporaire.h"
+#include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
 #include "plateforme/Texte.h"
 
@@ -40,6 +40,9 @@ std::u16string Nom(std::uint32_t ALcid) {
 }
 
 TEST(Locales, NomUtilisateurDepuisLEnvironnement) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the user's locale is the system's setting, not LC_ALL, LC_COLLATE or LANG";
+#endif
   const TValeur absent;
   struct TypeCas {
     TValeur Tout, Collation, Langue;
@@ -119,20 +122,38 @@ TEST(Locales, IdentifiantsBienConnus) {
   EXPECT_EQ(Nom(IdLocaleInvariante), u"");
 }
 
+// The system's codes for an unknown locale and for a buffer too small.
+#ifdef _WIN32
+constexpr int ErreurInconnue = 87;    // ERROR_INVALID_PARAMETER
+constexpr int ErreurTampon = 122;     // ERROR_INSUFFICIENT_BUFFER
+// Windows has identifiers for neutral names and for the zero identifier.
+constexpr std::uint32_t IdentifiantsInconnus[] = {0x1234u, 0x040Cu | 0x10000u, 0xFFFFFFFFu};
+constexpr const char16_t* NomsInconnus[] = {u"xx-XX", u"fr-FR-x", u"fr-FR.UTF-8"};
+#else
+constexpr int ErreurInconnue = EINVAL;
+constexpr int ErreurTampon = ERANGE;
+constexpr std::uint32_t IdentifiantsInconnus[] = {0x0000u, 0x0001u, 0x1234u, 0x040Cu | 0x10000u,
+                                                  0xFFFFFFFFu};
+constexpr const char16_t* NomsInconnus[] = {u"xx-XX", u"fr", u"fr-FR-x", u"fr-FR.UTF-8"};
+#endif
+
 TEST(Locales, EchecsPosentLErreurSysteme) {
+#ifndef _WIN32
   const TypeEnvironnementLocale environnement(std::nullopt, std::nullopt, "fr_FR.UTF-8");
+#endif
   char16_t tampon[LongueurMaxNomLocale];
-  for (const std::uint32_t inconnu : {0x0000u, 0x0001u, 0x1234u, 0x040Cu | 0x10000u, 0xFFFFFFFFu}) {
-    errno = 0;
-    EXPECT_EQ(NomLocaleDepuisIdentifiant(inconnu, tampon), 0) << std::hex << inconnu;
-    EXPECT_EQ(errno, EINVAL);
+  for (const std::uint32_t inconnu : IdentifiantsInconnus) {
+    DefinirDerniereErreurSysteme(0);
+    EXPECT_EQ(NomLocaleDepuisIdentifiant(inconnu, tampon), 0) << std::hex << inconnu << " known";
+    EXPECT_EQ(DerniereErreurSysteme(), ErreurInconnue) << std::hex << inconnu;
   }
-  for (const char16_t* inconnu : {u"xx-XX", u"fr", u"fr-FR-x", u"fr-FR.UTF-8"}) {
-    errno = 0;
-    EXPECT_EQ(IdentifiantDepuisNomLocale(inconnu), 0u);
-    EXPECT_EQ(errno, EINVAL);
+  for (const char16_t* inconnu : NomsInconnus) {
+    DefinirDerniereErreurSysteme(0);
+    EXPECT_EQ(IdentifiantDepuisNomLocale(inconnu), 0u) << VersUtf8(inconnu) << " known";
+    EXPECT_EQ(DerniereErreurSysteme(), ErreurInconnue) << VersUtf8(inconnu);
   }
-  // "fr-FR" needs six units with its zero, the invariant name one.
+  // "fr-FR" needs six units with its zero, the invariant name one; so does
+  // the user's ("fr-FR" here, language and territory on Windows).
   struct TypeCas {
     std::uint32_t Identifiant;
     std::size_t Taille;
@@ -148,17 +169,32 @@ TEST(Locales, EchecsPosentLErreurSysteme) {
   for (const TypeCas& c : cas) {
     SCOPED_TRACE(testing::Message() << std::hex << c.Identifiant << " in " << c.Taille);
     std::fill(std::begin(tampon), std::end(tampon), u'?');
-    errno = 0;
+    DefinirDerniereErreurSysteme(0);
     EXPECT_EQ(NomLocaleDepuisIdentifiant(c.Identifiant, std::span(tampon, c.Taille)), c.Resultat);
     if (c.Resultat == 0) {
-      EXPECT_EQ(errno, ERANGE);
+      EXPECT_EQ(DerniereErreurSysteme(), ErreurTampon) << "error of a buffer too small";
       EXPECT_TRUE(std::ranges::all_of(tampon, [](char16_t u) { return u == u'?'; }))
           << "written on failure";
     } else {
-      EXPECT_EQ(tampon[c.Resultat - 1], u'\0');
+      EXPECT_EQ(tampon[c.Resultat - 1], u'\0') << "no terminating zero";
     }
   }
 }
+
+#ifdef _WIN32
+// The user's locale is the system's: the defaults and the identifier of a
+// locale without one of its own name it, and it names itself back.
+TEST(Locales, LocaleUtilisateurDuSysteme) {
+  const std::u16string nom = NomLocaleUtilisateur();
+  EXPECT_TRUE(EstNomLocaleValide(nom)) << VersUtf8(nom);
+  EXPECT_EQ(Nom(IdLocaleUtilisateurParDefaut), nom) << "user default";
+  EXPECT_EQ(Nom(IdLocalePersonnalisee), nom) << "custom locale";
+  if (IdLocaleUtilisateur() != IdLocalePersonnalisee) {
+    EXPECT_EQ(Nom(IdLocaleUtilisateur()), nom) << "user's identifier";
+  }
+  EXPECT_NE(IdentifiantDepuisNomLocale(u"fr"), 0u) << "neutral French has an identifier";
+}
+#endif
 
 TEST(Locales, NomsValides) {
   EXPECT_TRUE(EstNomLocaleValide(u""));

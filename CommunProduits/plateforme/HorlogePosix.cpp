@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "plateforme/Horloge.h"
+#include "plateforme/HorlogePosix.h"
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {

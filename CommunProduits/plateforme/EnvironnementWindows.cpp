@@ -19,8 +19,8 @@ std::optional<std::wstring> Developper(const std::wstring& ATexte) {
   // The result may grow between two calls, when another thread sets a
   // variable: a few turns, then given up.
   for (int essai = 0; essai < 4; ++essai) {
-    const DWORD taille =
-        ::ExpandEnvironmentStringsW(ATexte.c_str(), resultat.data(), static_cast<DWORD>(resultat.size()));
+    const DWORD taille = ::ExpandEnvironmentStringsW(ATexte.c_str(), resultat.data(),
+                                                     static_cast<DWORD>(resultat.size()));
     if (taille == 0) return std::nullopt;
     // The size counts the ending NUL.
     if (taille <= resultat.size()) {

@@ -1,10 +1,11 @@
+#include "plateforme/HorlogePosix.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
 #include <ctime>
 
 #include "plateforme/Horloge.h"
-#include "plateforme/HorlogePosix.h"
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {

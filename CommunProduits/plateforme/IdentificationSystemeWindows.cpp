@@ -39,7 +39,8 @@ TypeIdentificationSysteme IdentifierSysteme() {
   const HMODULE noyau = ::GetModuleHandleW(L"kernel32.dll");
   identification.LanguesPrefereesSystemePresent = Exporte(noyau, "GetSystemPreferredUILanguages");
   identification.LanguesPrefereesUtilisateurPresent = Exporte(noyau, "GetUserPreferredUILanguages");
-  identification.LanguesPrefereesProcessusPresent = Exporte(noyau, "SetProcessPreferredUILanguages");
+  identification.LanguesPrefereesProcessusPresent =
+      Exporte(noyau, "SetProcessPreferredUILanguages");
   return identification;
 }
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <string>
@@ -59,10 +60,9 @@ const std::vector<std::u16string>& ArgumentsProcessus() {
 
 std::u16string CheminModuleContenant(const void* AAdresse) {
   HMODULE module = nullptr;
-  if (AAdresse == nullptr ||
-      !::GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(AAdresse), &module)) {
+  if (AAdresse == nullptr || !::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                       GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                   static_cast<LPCWSTR>(AAdresse), &module)) {
     return {};
   }
   return NomFichierModule(module);

@@ -84,7 +84,7 @@ void TFonctionDescriptionThread::DecrireThreadCourant(std::u16string_view ANom) 
   Enregistrer(VersUtf8(ANom));
   // A refusal leaves the thread described as it was: naming is a courtesy.
   reinterpret_cast<TypeSetThreadDescription>(FAdresse)(::GetCurrentThread(),
-                                                        windows::Large(ANom).c_str());
+                                                       windows::Large(ANom).c_str());
 }
 
 }  // namespace kv::plateforme

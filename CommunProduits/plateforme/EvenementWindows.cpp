@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <utility>
 
 #include "plateforme/Evenement.h"
@@ -38,8 +39,20 @@ TEvenement::~TEvenement() {
 void TEvenement::Signaler() noexcept { ::SetEvent(Poignee(FPoignee)); }
 
 bool TEvenement::Attendre(std::uint32_t ADelaiMs) noexcept {
-  // The system's wait is not cut short by anything but the event, and resets it.
-  return ::WaitForSingleObject(Poignee(FPoignee), ADelaiMs) == WAIT_OBJECT_0;
+  using namespace std::chrono;
+  if (ADelaiMs == DelaiInfini)
+    return ::WaitForSingleObject(Poignee(FPoignee), INFINITE) == WAIT_OBJECT_0;
+  // The system counts a delay in clock ticks and may end it a little early:
+  // the rest is waited for again, against the same deadline.
+  const steady_clock::time_point echeance = steady_clock::now() + milliseconds(ADelaiMs);
+  DWORD reste = ADelaiMs;
+  for (;;) {
+    const DWORD issue = ::WaitForSingleObject(Poignee(FPoignee), reste);
+    if (issue != WAIT_TIMEOUT) return issue == WAIT_OBJECT_0;
+    const auto manque = ceil<milliseconds>(echeance - steady_clock::now()).count();
+    if (manque <= 0) return false;
+    reste = static_cast<DWORD>(manque);
+  }
 }
 
 }  // namespace kv::plateforme

@@ -177,6 +177,20 @@ TEST(Console, UnTubeQuePersonneNeLitEstUneErreurNonUnArret) {
   EcrireLigneErreur(u"perdue");  // must neither raise nor end the process
 }
 
+// A program started with its output in a pipe (the tool's end-to-end tests,
+// any caller capturing it) keeps that pipe: a console of its own would take
+// the lines away from whoever reads them.
+TEST(Console, UneSortieDonneeAuProgrammeNEstPasRemplaceeParUneConsole) {
+  TTube sortie(Sortie);
+  EXPECT_FALSE(AllouerConsole()) << "a console was made over the output handed to the program";
+  EcrireLigneSortie(u"gard\u00E9e");
+  EXPECT_EQ(sortie.Sorti(),
+            "gard\xC3\xA9"
+            "e" +
+                FinLigne)
+      << "the line must still reach the pipe";
+}
+
 struct TypeCasEntree {
   const char* Nom;
   std::string Fourni;

@@ -100,7 +100,12 @@ class RegistreWindows : public testing::Test {
     return true;
   }
 
-  void Supprimer() const { ::RegDeleteTreeW(HKEY_CURRENT_USER, Large(FBase)); }
+  // The common parent goes too once no other test program holds a key there
+  // (the system refuses to delete a key that has sub-keys).
+  void Supprimer() const {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, Large(FBase));
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KorvelEssais");
+  }
 
   const std::u16string FBase =
       u"Software\\KorvelEssais\\" +

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, which it needs.
+#include <winternl.h>
 #else
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -186,6 +188,42 @@ TEST(Thread, AnnoncerSansDebogueurNeFaitQueLEnregistrer) {
             "")
       << "announcing must leave the description alone";
   EXPECT_EQ(enregistre, u"Annoncé") << "the announced name must be recorded";
+}
+
+// What IsDebuggerPresent reads, set for one test: the announcement then raises
+// the exception debuggers take the name from. With no debugger really there,
+// on Windows nobody else takes it back: the program must go on all the same.
+// (Wine takes the notification back itself, so there only the answer of
+// DebogueurPresent and the record can fail.)
+class TDebogueurSimule {
+ public:
+  TDebogueurSimule() { Indicateur() = 1; }
+  ~TDebogueurSimule() { Indicateur() = FAvant; }
+  TDebogueurSimule(const TDebogueurSimule&) = delete;
+  TDebogueurSimule& operator=(const TDebogueurSimule&) = delete;
+
+ private:
+  // The process block's address is at gs:0x60 on x64 (read directly: the
+  // toolchain's intrinsic trips its own bounds warning).
+  static BYTE& Indicateur() {
+    PEB* processus = nullptr;
+    asm("movq %%gs:0x60, %0" : "=r"(processus));
+    return processus->BeingDebugged;
+  }
+  BYTE FAvant = Indicateur();
+};
+
+TEST(Thread, AvecUnDebogueurLAnnonceEstRepriseEtLeProgrammeContinue) {
+  std::u16string enregistre;
+  bool present = false;
+  {
+    const TDebogueurSimule debogueur;
+    present = DebogueurPresent();
+    AnnoncerNomThreadAuDebogueur(u"Thread principé");
+    enregistre = NomThreadCourant();
+  }
+  EXPECT_TRUE(present) << "IsDebuggerPresent must be what DebogueurPresent answers";
+  EXPECT_EQ(enregistre, u"Thread principé") << "the announced name must be recorded";
 }
 #endif
 

@@ -1,19 +1,34 @@
 #pragma once
 
-// Standard streams. Text is written as UTF-8, each line whole and followed by
-// this machine's line end.
+// Standard streams, written a whole line at a time.
+//
+// What reaches the stream:
+// - POSIX: UTF-8 bytes, each line ended by LF.
+// - Windows, a console: the UTF-16 text itself (WriteConsoleW), each line
+//   ended by CR LF, so that every character shows whatever the console's code
+//   page is.
+// - Windows, a pipe, a file or any other stream: UTF-8 bytes without a byte
+//   order mark, each line ended by CR LF. Not an 8-bit code page: one would
+//   turn every character outside it (a user name in another script, inside a
+//   printed path) into '?', and the bytes would change with the machine's
+//   locale; UTF-8 keeps every character and reads the same everywhere.
+//
+// Error rule: EcrireLigneSortie raises EInOutError; everything else answers
+// or does nothing, never raises.
+// Threads: any thread; nothing keeps the lines of two threads apart.
 
 #include <cstddef>
 #include <string_view>
 
 namespace kv::plateforme {
 
-// Gives the process a console when it has none. A console program here
-// always has its standard streams, so there is nothing to do: false.
+// Gives the process a console when it has none and no standard output was
+// handed to it either; true when one was made. POSIX has no such thing: false.
 bool AllouerConsole() noexcept;
 
 // Readies the standard streams once, before the first write: a write to a
-// closed pipe then fails with an error instead of ending the process.
+// closed pipe then fails with an error instead of ending the process (which
+// is already so on Windows).
 void PreparerFluxStandard();
 
 // Raises EInOutError when the line cannot be written.
@@ -21,12 +36,14 @@ void EcrireLigneSortie(std::u16string_view ALigne);
 // Best effort: the error stream is the last place left to report anything.
 void EcrireLigneErreur(std::u16string_view ALigne) noexcept;
 
-// The most bytes IgnorerLigneEntree discards while it looks for a line end.
+// The most bytes IgnorerLigneEntree discards while it looks for a line end
+// (from a console, units of UTF-16 count two bytes each).
 inline constexpr std::size_t LongueurLigneEntreeMaximale = 64 * 1024;
 
 // Blocks until a line has been read from standard input, which is discarded,
 // or until the input ends or fails, or LongueurLigneEntreeMaximale bytes came
-// without a line end.
+// without a line end. Nothing after the line end is taken from the input.
+// Without standard input, returns at once.
 void IgnorerLigneEntree();
 
 }  // namespace kv::plateforme

@@ -17,7 +17,7 @@ namespace kv::plateforme {
 
 class TEvenement {
  public:
-  // A wait that ends only when the event is set.
+  // A wait that ends only when the event is set (the system's INFINITE).
   static constexpr std::uint32_t DelaiInfini = 0xFFFFFFFFu;
 
   [[nodiscard]] static std::optional<TEvenement> Creer() noexcept;

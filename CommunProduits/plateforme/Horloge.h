@@ -2,9 +2,11 @@
 
 // The local date and time, and the separators the user writes them with;
 // the millisecond tick counter.
+//
+// Error rule: nothing raises; a setting that cannot be read gives its default.
+// Threads: any thread.
 
 #include <cstdint>
-#include <string_view>
 
 namespace kv::plateforme {
 
@@ -28,13 +30,8 @@ struct TypeSeparateursDateHeure {
 
 // The separators of the user's short date and time formats, read once without
 // touching the process's own locale; "/" and ":" where the user's settings give
-// none.
+// none, or give one that is not a single UTF-16 unit.
 TypeSeparateursDateHeure SeparateursDateHeure();
-
-// The first character of a date or time pattern (made of "%" conversions, as
-// the locale gives it) that belongs to no conversion; ADefaut when there is
-// none.
-char16_t PremierSeparateur(std::string_view AModele, char16_t ADefaut);
 
 // Milliseconds since the system started (a monotonic clock that never goes
 // back, whatever the date is set to).

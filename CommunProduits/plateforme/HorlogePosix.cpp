@@ -1,3 +1,5 @@
+#include "plateforme/HorlogePosix.h"
+
 #include <langinfo.h>
 #include <locale.h>
 

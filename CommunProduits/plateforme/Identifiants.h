@@ -1,6 +1,10 @@
 #pragma once
 
-// New identifiers from the system's random source.
+// New identifiers from the system's random source (getrandom on POSIX,
+// UuidCreate on Windows).
+//
+// Error rule: raises Exception, with the system's reason, when the source
+// fails. Threads: any thread.
 
 #include <array>
 #include <cstdint>

@@ -4,11 +4,22 @@
 // version it reports, whether it is the emulated platform on some other host,
 // and which optional user-interface language functions it offers.
 //
-// The framework's native platform is not this machine's at all, which is the
-// very situation its emulation branch stands for. So this machine reports
-// itself as emulated, with the host system name that uname() gives ("Linux",
-// "Darwin" on macOS, so that the host-dependent restrictions follow the real
-// host); the version query fails and the language functions are absent.
+// Windows: the version GetVersionExW answers (without a manifest naming newer
+// systems, 6.2 on Windows 8.1 and later); emulated when ntdll exports
+// "wine_get_host_version", whose system name is the host's ("Linux",
+// "Darwin"); the language functions are the kernel32 exports
+// GetSystemPreferredUILanguages, GetUserPreferredUILanguages and
+// SetProcessPreferredUILanguages.
+//
+// POSIX: the framework's native platform is not this machine's at all, which
+// is the very situation its emulation branch stands for. So this machine
+// reports itself as emulated, with the host system name that uname() gives
+// ("Linux", "Darwin" on macOS, so that the host-dependent restrictions follow
+// the real host); the version query fails and the language functions are
+// absent.
+//
+// Error rule: nothing raises but std::bad_alloc; what cannot be learnt stays
+// at its default (not obtained, absent).
 
 #include <cstdint>
 #include <string>

@@ -10,22 +10,13 @@
 // any character, backslashes among them; the empty name is the key's default
 // value.
 //
-// On this machine each hive is one file, rewritten as a whole on every change:
-// written beside the old one, flushed to disk, then renamed over it, so that a
-// crash or a full disk leaves either the old hive or the new one, never a
-// mixture. Changes are serialised between processes by a lock file that only
-// the accounts allowed to write the hive can open, waited for 5 seconds at
-// most. A change that changes nothing writes nothing and takes no lock. A hive
-// file that cannot be read as a hive raises ERegistreCorrompu and is never
-// overwritten. Reading creates nothing and takes no lock: a reader sees one
-// whole hive, the old one or the new one.
+// Windows: the system's registry (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE).
+// POSIX: a stand-in that keeps each hive in a file, atomically replaced, with
+// a bounded lock between writers (RucheRegistre.h says where and how).
 //
-// Where the hives live:
-// - current user: the folder in KV_REGISTRE_UTILISATEUR, else "korvel" in the
-//   roaming application-data folder ($XDG_CONFIG_HOME, else $HOME/.config,
-//   else the account's home folder followed by .config);
-// - local machine: the folder in KV_REGISTRE_MACHINE, else /var/lib/korvel.
-// A variable that is empty counts as not set.
+// Error rule: failures raise the exceptions below, or EArgumentInvalide for a
+// path or value the registry would refuse; reading a value never raises.
+// Threads: a key is used by one thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -38,14 +29,15 @@
 
 namespace kv::plateforme {
 
-// A hive file that is not a hive.
+// A hive file that is not a hive (POSIX only).
 KV_DECLARER_EXCEPTION(ERegistreCorrompu, Exception);
-// A change that could not be written; the hive on disk is unchanged.
+// A change that could not be written; the registry is unchanged.
 KV_DECLARER_EXCEPTION(EEcritureRegistre, Exception);
 // A change given up because another writer held the hive's lock for longer
-// than a change takes (5 seconds); the hive on disk is unchanged.
+// than a change takes (5 seconds); the hive on disk is unchanged (POSIX only).
 KV_DECLARER_EXCEPTION(EVerrouRegistre, EEcritureRegistre);
-// A hive file that is there but cannot be read (rights, a folder in its place).
+// A key that is there but cannot be read: rights, or on POSIX a hive file
+// that cannot be read (a folder in its place).
 KV_DECLARER_EXCEPTION(ELectureRegistre, Exception);
 
 enum class TypeRacineRegistre : std::uint8_t {
@@ -67,29 +59,25 @@ struct TValeurRegistre {
   bool operator==(const TValeurRegistre&) const = default;
 };
 
-// The folder holding a hive's file, as the rules above give it, in this
-// machine's form (as Fichiers.h takes it). Empty when there is none: the
-// variable is not UTF-8, or no home folder is known; the hive then reads as
-// absent and writes to it raise EEcritureRegistre.
-std::u16string DossierRuche(TypeRacineRegistre ARacine);
-
-// A key, open for reading (Ouvrir) or for writing (OuvrirOuCreer). Reads see
-// the key as it was when it was opened, or when it was last changed through
-// this object: each write re-reads the hive under the lock, applies the change,
-// replaces the file and takes the key as it now is, changes made meanwhile by
-// other writers included. A write to a key that has gone from the file
-// meanwhile (edited by hand) creates it again.
+// A key, open for reading (Ouvrir) or for writing (OuvrirOuCreer). A write to
+// a key that has gone meanwhile (deleted by another program) creates it again.
+// What reads see:
+// - Windows: the key as it is at the moment of the read;
+// - POSIX: the key as it was when it was opened, or when it was last changed
+//   through this object: each write re-reads the hive under the lock, applies
+//   the change, replaces the file and takes the key as it now is, changes made
+//   meanwhile by other writers included.
 class TCleRegistre {
  public:
-  // The key if it exists; nothing when it does not or the hive has no file.
-  // Raises ERegistreCorrompu, ELectureRegistre and, for a malformed path or
-  // one beyond the registry's limits (512 levels, names of 255 units),
+  // The key if it exists; nothing when it does not or (POSIX) the hive has no
+  // file. Raises ERegistreCorrompu, ELectureRegistre and, for a malformed path
+  // or one beyond the registry's limits (512 levels, names of 255 units),
   // EArgumentInvalide.
   static std::optional<TCleRegistre> Ouvrir(TypeRacineRegistre ARacine,
                                             std::u16string_view AChemin);
-  // The key, created with its missing parents (the hive's folder too). Raises
-  // ERegistreCorrompu, EEcritureRegistre (also when the key exists but this
-  // account may not write the hive) and, for a malformed path or one beyond
+  // The key, created with its missing parents (on POSIX the hive's folder
+  // too). Raises ERegistreCorrompu, EEcritureRegistre (also when the key exists
+  // but this account may not write it) and, for a malformed path or one beyond
   // the registry's limits, EArgumentInvalide.
   static TCleRegistre OuvrirOuCreer(TypeRacineRegistre ARacine, std::u16string_view AChemin);
 
@@ -97,19 +85,22 @@ class TCleRegistre {
   TCleRegistre& operator=(TCleRegistre&&) noexcept;
   ~TCleRegistre();
 
+  // Nothing when there is no such value, it has another type than those
+  // below, or it cannot be read.
   std::optional<TValeurRegistre> LireValeur(std::u16string_view ANom) const;
-  // Names as they were created, in the order they were created.
+  // Names as they were created. On POSIX in the order they were created; on
+  // Windows in the registry's order (sub-keys sorted, values as stored), at
+  // most 65,536 of them.
   std::vector<std::u16string> NomsValeurs() const;
   std::vector<std::u16string> NomsSousCles() const;
 
   // Each raises EEcritureRegistre (EVerrouRegistre when another writer holds
-  // the lock too long) and ERegistreCorrompu with the hive on disk unchanged;
+  // the lock too long) and ERegistreCorrompu with the registry unchanged;
   // on a key opened by Ouvrir, always EEcritureRegistre. A value name longer
-  // than 16,383 units raises EArgumentInvalide. Writing a
-  // value that exists under another case keeps the name it had; the field that
-  // does not belong to the type (Nombre of a string, Texte of a number) is
-  // stored as zero or empty. Raises EArgumentInvalide for a type outside the
-  // enumeration.
+  // than 16,383 units, or a type outside the enumeration, raises
+  // EArgumentInvalide. Writing a value that exists under another case keeps
+  // the name it had; the field that does not belong to the type (Nombre of a
+  // string, Texte of a number) is stored as zero or empty.
   void EcrireValeur(std::u16string_view ANom, const TValeurRegistre& AValeur);
   // False when there was no such value.
   bool SupprimerValeur(std::u16string_view ANom);

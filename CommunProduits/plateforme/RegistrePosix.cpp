@@ -48,37 +48,6 @@ TypeEmplacement Emplacement(TypeRacineRegistre ARacine) {
   return lieu;
 }
 
-std::vector<std::u16string> CheminCle(std::u16string_view AChemin) {
-  auto noms = DecouperCheminCle(AChemin);
-  if (!noms) {
-    throw EArgumentInvalide(
-        Formater(u"Chemin de clé du registre invalide : « %0:s » a un nom vide entre deux « \\ ».",
-                 {AChemin}));
-  }
-  if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
-    throw EArgumentInvalide(Formater(u"Chemin de clé du registre invalide : %0:s.", {depassement}));
-  }
-  return std::move(*noms);
-}
-
-std::u16string TexteChemin(const std::vector<std::u16string>& AChemin) {
-  std::u16string texte;
-  for (const std::u16string& nom : AChemin) {
-    if (!texte.empty()) texte += u'\\';
-    texte += nom;
-  }
-  return texte;
-}
-
-// A change asked of a key opened for reading.
-[[noreturn]] void RefuserLectureSeule(const std::vector<std::u16string>& AChemin,
-                                      std::u16string_view ANom, std::u16string_view AAction) {
-  throw EEcritureRegistre(Formater(
-      u"La clé du registre « %0:s » est ouverte en lecture seule : la valeur « %1:s » ne peut "
-      u"pas %2:s.",
-      {TexteChemin(AChemin), ANom, AAction}));
-}
-
 // ---- Files ----
 
 // A hive holds settings, a few kilobytes; far past that, it is a damaged one,
@@ -144,10 +113,10 @@ TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
   }
   const int erreur = VerrouillerAuPlus(verrou.Valeur(), AttenteMaxVerrou);
   if (erreur == EWOULDBLOCK) {
-    throw EVerrouRegistre(Formater(
-        u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
-        u"modifie depuis plus de %1:d secondes.",
-        {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
+    throw EVerrouRegistre(
+        Formater(u"Impossible d'enregistrer la ruche du registre « %0:s » : un autre programme la "
+                 u"modifie depuis plus de %1:d secondes.",
+                 {ALieu.Fichier, static_cast<long long>(AttenteMaxVerrou.count())}));
   }
   if (erreur != 0) EchouerEcriture(ALieu, u"verrouillage", erreur);
   return verrou;
@@ -248,7 +217,7 @@ TCleRegistre::~TCleRegistre() = default;
 
 std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
                                                  std::u16string_view AChemin) {
-  auto chemin = CheminCle(AChemin);
+  auto chemin = CheminCleValide(AChemin);
   const TypeEmplacement lieu = Emplacement(ARacine);
   if (lieu.Dossier.empty()) return std::nullopt;
   int erreur = 0;
@@ -267,7 +236,7 @@ std::optional<TCleRegistre> TCleRegistre::Ouvrir(TypeRacineRegistre ARacine,
 }
 
 TCleRegistre TCleRegistre::OuvrirOuCreer(TypeRacineRegistre ARacine, std::u16string_view AChemin) {
-  auto chemin = CheminCle(AChemin);
+  auto chemin = CheminCleValide(AChemin);
   const TCleRuche racine = ModifierRuche(ARacine, [&chemin](TCleRuche& ARuche) {
     std::size_t crees = 0;
     TrouverOuCreerCle(ARuche, chemin, crees);
@@ -297,16 +266,7 @@ std::vector<std::u16string> TCleRegistre::NomsSousCles() const {
 
 void TCleRegistre::EcrireValeur(std::u16string_view ANom, const TValeurRegistre& AValeur) {
   if (!FEtat->Ecriture) RefuserLectureSeule(FEtat->Chemin, ANom, u"y être écrite");
-  if (AValeur.Type != TypeValeurRegistre::tvChaine &&
-      AValeur.Type != TypeValeurRegistre::tvChaineExtensible &&
-      AValeur.Type != TypeValeurRegistre::tvEntier32) {
-    throw EArgumentInvalide(
-        Formater(u"Type de valeur du registre inconnu (%0:d).", {static_cast<int>(AValeur.Type)}));
-  }
-  if (ANom.size() > LongueurMaxNomValeur) {
-    throw EArgumentInvalide(Formater(u"Nom de valeur du registre de plus de %0:d caractères.",
-                                     {static_cast<long long>(LongueurMaxNomValeur)}));
-  }
+  VerifierValeurAEcrire(ANom, AValeur);
   const TCleRuche racine = ModifierRuche(FEtat->Racine, [&](TCleRuche& ARuche) {
     std::size_t crees = 0;
     const bool change = TrouverOuCreerCle(ARuche, FEtat->Chemin, crees).Ecrire(ANom, AValeur);

@@ -383,6 +383,49 @@ std::u16string_view DepassementCheminCle(const std::vector<std::u16string>& AChe
   return {};
 }
 
+std::vector<std::u16string> CheminCleValide(std::u16string_view AChemin) {
+  auto noms = DecouperCheminCle(AChemin);
+  if (!noms) {
+    throw EArgumentInvalide(
+        Formater(u"Chemin de clé du registre invalide : « %0:s » a un nom vide entre deux « \\ ».",
+                 {AChemin}));
+  }
+  if (const std::u16string_view depassement = DepassementCheminCle(*noms); !depassement.empty()) {
+    throw EArgumentInvalide(Formater(u"Chemin de clé du registre invalide : %0:s.", {depassement}));
+  }
+  return std::move(*noms);
+}
+
+std::u16string TexteCheminCle(const std::vector<std::u16string>& AChemin) {
+  std::u16string texte;
+  for (const std::u16string& nom : AChemin) {
+    if (!texte.empty()) texte += Separateur;
+    texte += nom;
+  }
+  return texte;
+}
+
+void VerifierValeurAEcrire(std::u16string_view ANom, const TValeurRegistre& AValeur) {
+  if (AValeur.Type != TypeValeurRegistre::tvChaine &&
+      AValeur.Type != TypeValeurRegistre::tvChaineExtensible &&
+      AValeur.Type != TypeValeurRegistre::tvEntier32) {
+    throw EArgumentInvalide(
+        Formater(u"Type de valeur du registre inconnu (%0:d).", {static_cast<int>(AValeur.Type)}));
+  }
+  if (ANom.size() > LongueurMaxNomValeur) {
+    throw EArgumentInvalide(Formater(u"Nom de valeur du registre de plus de %0:d caractères.",
+                                     {static_cast<long long>(LongueurMaxNomValeur)}));
+  }
+}
+
+void RefuserLectureSeule(const std::vector<std::u16string>& AChemin, std::u16string_view ANom,
+                         std::u16string_view AAction) {
+  throw EEcritureRegistre(Formater(
+      u"La clé du registre « %0:s » est ouverte en lecture seule : la valeur « %1:s » ne peut "
+      u"pas %2:s.",
+      {TexteCheminCle(AChemin), ANom, AAction}));
+}
+
 std::size_t NombreCles(const TCleRuche& ARacine) {
   std::size_t nombre = 1;
   for (const TCleRuche& sousCle : ARacine.SousCles) nombre += NombreCles(sousCle);

@@ -1,7 +1,26 @@
 #pragma once
 
-// Private to the registry's sources: one hive as a tree in memory, and the text
-// that stands for it on disk. No file is touched here.
+// Private to the registry's sources: the rules of key paths and values that
+// both systems' sources check before anything is touched; and, for the POSIX
+// stand-in, one hive as a tree in memory and the text that stands for it on
+// disk. No file is touched here.
+//
+// The POSIX stand-in keeps each hive in one file, rewritten as a whole on
+// every change: written beside the old one, flushed to disk, then renamed over
+// it, so that a crash or a full disk leaves either the old hive or the new
+// one, never a mixture. Changes are serialised between processes by a lock
+// file that only the accounts allowed to write the hive can open, waited for 5
+// seconds at most. A change that changes nothing writes nothing and takes no
+// lock. A hive file that cannot be read as a hive raises ERegistreCorrompu and
+// is never overwritten. Reading creates nothing and takes no lock: a reader
+// sees one whole hive, the old one or the new one.
+//
+// Where the hives live (DossierRuche):
+// - current user: the folder in KV_REGISTRE_UTILISATEUR, else "korvel" in the
+//   roaming application-data folder ($XDG_CONFIG_HOME, else $HOME/.config,
+//   else the account's home folder followed by .config);
+// - local machine: the folder in KV_REGISTRE_MACHINE, else /var/lib/korvel.
+// A variable that is empty counts as not set.
 //
 // The text is UTF-8, one item per line:
 //
@@ -47,6 +66,28 @@ inline constexpr std::size_t LongueurMaxNomValeur = 16383;
 // Limits of this stand-in, far above what settings need, so that a hive is read
 // in bounded memory: keys in one hive.
 inline constexpr std::size_t NombreMaxCles = 65536;
+
+// The names of a valid key path. Raises EArgumentInvalide for an empty name
+// between two backslashes or a path beyond the limits above.
+std::vector<std::u16string> CheminCleValide(std::u16string_view AChemin);
+
+// The path's names joined by backslashes, for messages.
+std::u16string TexteCheminCle(const std::vector<std::u16string>& AChemin);
+
+// Raises EArgumentInvalide for a type outside the enumeration or a name longer
+// than the registry takes.
+void VerifierValeurAEcrire(std::u16string_view ANom, const TValeurRegistre& AValeur);
+
+// Raises EEcritureRegistre for a change (AAction: "y être écrite", "en être
+// supprimée") asked of a key opened for reading.
+[[noreturn]] void RefuserLectureSeule(const std::vector<std::u16string>& AChemin,
+                                      std::u16string_view ANom, std::u16string_view AAction);
+
+// The folder holding a hive's file, as the rules above give it, in this
+// machine's form (as Fichiers.h takes it). Empty when there is none: the
+// variable is not UTF-8, or no home folder is known; the hive then reads as
+// absent and writes to it raise EEcritureRegistre. POSIX only.
+std::u16string DossierRuche(TypeRacineRegistre ARacine);
 
 struct TValeurNommee {
   std::u16string Nom;

@@ -1,6 +1,11 @@
 // Prints what the framework reads of its own command line and bin folder, one
 // "name=value" line each, for the tests to run as a child process.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <iostream>
 #include <string>
 
@@ -19,6 +24,11 @@ void Ecrire(const std::string& ANom, std::u16string_view AValeur) {
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+  // Lines end with '\n' alone on both systems, so that the tests compare the
+  // same text.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const std::int32_t nombre = TLigneDeCommande::ParamCount();
   std::cout << "ParamCount=" << nombre << '\n';
   for (std::int32_t i = 0; i <= nombre + 1; ++i) {

@@ -21,17 +21,25 @@ std::string EnCadriciel(std::string AChemin) {
   return AChemin;
 }
 
-// The probe copied into a development layout and started through a link, so
-// that the name it is called by is neither its path nor in its folder.
+// The probe copied into a development layout. On POSIX it is started through
+// a link, so that the name it is called by is neither its path nor in its
+// folder; a link on Windows takes a privilege ordinary accounts lack, and the
+// name a program is called by is not part of its words there anyway.
 class SondeLigneDeCommande : public testing::Test {
  protected:
   SondeLigneDeCommande() {
     const fs::path dossier = FDossier.Chemin() / "R/bin/Debug/win64";
     fs::create_directories(dossier);
+#ifdef _WIN32
+    FExecutable = fs::canonical(dossier) / "sonde.exe";
+    fs::copy_file(SONDE_LIGNE_COMMANDE, FExecutable);
+    FLien = FExecutable;
+#else
     FExecutable = fs::canonical(dossier) / "sonde";
     fs::copy_file(SONDE_LIGNE_COMMANDE, FExecutable);
     FLien = FDossier.Chemin() / "lien";
     fs::create_symlink(FExecutable, FLien);
+#endif
     FBin = EnCadriciel(fs::canonical(FDossier.Chemin()).string() + "/R/bin/");
   }
 
@@ -76,6 +84,22 @@ TEST_F(SondeLigneDeCommande, LitLesMotsDuProcessus) {
                 Fin(ete, false));
 }
 
+#ifdef _WIN32
+// The words as the system splits the command line: quotes, backslashes before
+// them and blanks come back as they were given.
+TEST_F(SondeLigneDeCommande, LesMotsSontDecoupesCommeLeSystemeLesDecoupe) {
+  const std::string exe = FExecutable.string();
+  const std::vector<std::string> mots = {R"(a"b)", R"(c d\)", R"(\\"e")", R"(f\\g)", "\t", ""};
+  const std::string ligne = R"(a"b "c d\" \\"e" f\\g)"
+                            " \t ";
+  EXPECT_EQ(Lancer(mots), "ParamCount=6\nParamStr[0]=" + exe + "\nParamStr[1]=" + mots[0] +
+                              "\nParamStr[2]=" + mots[1] + "\nParamStr[3]=" + mots[2] +
+                              "\nParamStr[4]=" + mots[3] + "\nParamStr[5]=\t\nParamStr[6]=\n" +
+                              "ParamStr[7]=\nLigne=" + ligne + "\nLigneAvecExe=" + exe + " " +
+                              ligne + "\n" + Fin("(absente)", false));
+}
+#else
+// A command line is UTF-16 on Windows: no word there can be anything else.
 TEST_F(SondeLigneDeCommande, MotNonUtf8EstRemplace) {
   const std::string exe = FExecutable.string();
   EXPECT_EQ(Lancer({"a\xFF", "--help"}),
@@ -84,5 +108,6 @@ TEST_F(SondeLigneDeCommande, MotNonUtf8EstRemplace) {
                 "ParamStr[3]=\nLigne=a\xEF\xBF\xBD --help\nLigneAvecExe=" +
                 exe + " a\xEF\xBF\xBD --help\n" + Fin("(absente)", true));
 }
+#endif
 
 }  // namespace

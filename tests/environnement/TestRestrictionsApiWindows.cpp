@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/utsname.h>
+#endif
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -181,14 +186,35 @@ TEST(RestrictionsApiWindows, UneSecondeDefinitionNeChangeRien) {
   EXPECT_EQ(GAppels, 1) << "le système ne doit être interrogé qu'une fois";
 }
 
-// This machine is the emulated case on the host that uname names.
-TEST(RestrictionsApiWindows, EnregistrementDuProcessusSelonCetteMachine) {
+// The host this program is emulated on; nothing on a real Windows.
+std::optional<std::string> SystemeHote() {
+#ifdef _WIN32
+  // The emulation layer keeps its settings under this key of every prefix; the
+  // tests run it on Linux.
+  HKEY cle = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, KEY_READ, &cle) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  ::RegCloseKey(cle);
+  return "Linux";
+#else
+  // POSIX stands for the emulated case on the host that uname names.
   struct utsname systeme {};
-  ASSERT_EQ(::uname(&systeme), 0);
-  const bool darwin = std::string(systeme.sysname) == "Darwin";
+  if (::uname(&systeme) != 0) return std::nullopt;
+  return std::string(systeme.sysname);
+#endif
+}
 
+TEST(RestrictionsApiWindows, EnregistrementDuProcessusSelonCetteMachine) {
+  const std::optional<std::string> hote = SystemeHote();
   DefinirRestrictionsApiWindows();
-  EXPECT_EQ(RestrictionsApiWindows, Emulation(darwin));
+  if (hote) {
+    EXPECT_EQ(RestrictionsApiWindows, Emulation(*hote == "Darwin"));
+  } else {
+    EXPECT_TRUE(RestrictionsApiWindows.Definies);
+    EXPECT_EQ(RestrictionsApiWindows.InformationsComplementairesUserAgent, u"")
+        << "a real Windows is not emulated";
+  }
   const TypeRestrictionsApiWindows premier = RestrictionsApiWindows;
   DefinirRestrictionsApiWindows();
   EXPECT_EQ(RestrictionsApiWindows, premier);

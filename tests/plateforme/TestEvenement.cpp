@@ -1,9 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -21,6 +23,7 @@ namespace {
 using Horloge = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+#ifndef _WIN32
 // Every new descriptor fails with EMFILE while it lives: the soft limit is
 // lowered to the lowest free descriptor, below which all are in use.
 class TLimiteDescripteurs {
@@ -40,6 +43,7 @@ class TLimiteDescripteurs {
  private:
   rlimit FAvant{};
 };
+#endif
 
 TEvenement NouvelEvenement() {
   std::optional<TEvenement> evenement = TEvenement::Creer();
@@ -69,6 +73,7 @@ TEST(Evenement, DelaiEcouleRepondFauxApresLeDelai) {
   EXPECT_LT(duree, milliseconds(5000)) << "the wait outlasted its delay by far";
 }
 
+#ifndef _WIN32
 // A signal handled during the wait (no automatic restart) interrupts poll;
 // the wait must go on to its deadline.
 TEST(Evenement, UnSignalNAbregePasLAttente) {
@@ -94,6 +99,7 @@ TEST(Evenement, UnSignalNAbregePasLAttente) {
   EXPECT_GE(duree, milliseconds(300)) << "a signal cut the wait short";
   EXPECT_LT(duree, milliseconds(5000)) << "the signals stretched the wait";
 }
+#endif
 
 TEST(Evenement, UnAutreThreadReveilleUneAttenteInfinie) {
   TEvenement evenement = NouvelEvenement();
@@ -119,6 +125,7 @@ TEST(Evenement, DeplaceGardeLEvenementOuvert) {
   EXPECT_TRUE(premier.Attendre(0)) << "an event moved back must still work";
 }
 
+#ifndef _WIN32
 TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
   std::optional<TEvenement> evenement;
   int erreur = 0;
@@ -131,6 +138,8 @@ TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
   EXPECT_FALSE(evenement.has_value()) << "no descriptor left, yet an event was made";
   EXPECT_EQ(erreur, EMFILE) << "the reason must stay in the last system error";
 }
+
+#endif
 
 }  // namespace
 }  // namespace kv::plateforme

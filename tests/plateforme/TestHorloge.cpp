@@ -5,9 +5,14 @@
 #include <thread>
 
 #include "plateforme/Horloge.h"
+#ifndef _WIN32
+#include "plateforme/HorlogePosix.h"
+#endif
 
 namespace kv::plateforme {
 namespace {
+
+#ifndef _WIN32
 
 struct TypeCasModele {
   const char* Modele;
@@ -28,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCasModele{"%Ey\xE5\xB9\xB4%m", u'\u5E74'}, TypeCasModele{"%T", u'?'},
                     TypeCasModele{"%D", u'?'}, TypeCasModele{"", u'?'}, TypeCasModele{"%", u'?'},
                     TypeCasModele{"%d\xFF%m", u'?'}, TypeCasModele{"%d\xF0\x9F\x98\x80", u'?'}));
+#endif
 
 TEST(DateHeureLocale, SuitLHorlogeDuSysteme) {
   const std::time_t avant = std::time(nullptr);

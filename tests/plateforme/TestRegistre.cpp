@@ -30,6 +30,7 @@
 #include "outils/ProcessusEnfant.h"
 #include "outils/VariableTemporaire.h"
 #include "plateforme/Registre.h"
+#include "plateforme/RucheRegistre.h"
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {

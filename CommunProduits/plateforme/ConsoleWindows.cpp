@@ -1,0 +1,117 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "commun/Exception.h"
+#include "plateforme/Console.h"
+#include "plateforme/ErreurSysteme.h"
+#include "plateforme/Texte.h"
+
+namespace kv::plateforme {
+namespace {
+
+// A console answers its mode; a pipe, a file or the null device does not.
+bool EstConsole(HANDLE AFlux) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(AFlux, &mode) != 0;
+}
+
+// False with the last error set when the line could not all be written. A
+// console is given the UTF-16 text itself, so that every character shows
+// whatever its code page; anything else gets UTF-8 bytes (see Console.h).
+bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
+  const HANDLE flux = ::GetStdHandle(AFluxStandard);
+  if (flux == INVALID_HANDLE_VALUE) return false;
+  if (flux == nullptr) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (EstConsole(flux)) {
+    std::u16string ligne(ALigne);
+    ligne += u"\r\n";
+    std::u16string_view reste = ligne;
+    while (!reste.empty()) {
+      // A console takes at most a few thousand units at a time.
+      const DWORD morceau = static_cast<DWORD>(std::min<std::size_t>(reste.size(), 8192));
+      DWORD ecrits = 0;
+      if (!::WriteConsoleW(flux, reste.data(), morceau, &ecrits, nullptr) || ecrits == 0) {
+        return false;
+      }
+      reste.remove_prefix(ecrits);
+    }
+    return true;
+  }
+  std::string octets = VersUtf8(ALigne);
+  octets += "\r\n";
+  std::string_view reste = octets;
+  while (!reste.empty()) {
+    const DWORD morceau = static_cast<DWORD>(std::min<std::size_t>(reste.size(), 1 << 20));
+    DWORD ecrits = 0;
+    if (!::WriteFile(flux, reste.data(), morceau, &ecrits, nullptr)) return false;
+    reste.remove_prefix(ecrits);
+  }
+  return true;
+}
+
+// Line mode: the console hands over at most the line typed, Enter included,
+// so nothing after it is taken from others who share the input.
+void IgnorerLigneConsole(HANDLE AEntree) {
+  char16_t tampon[512];
+  for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale;) {
+    DWORD lus = 0;
+    if (!::ReadConsoleW(AEntree, tampon, 512, &lus, nullptr) || lus == 0) return;
+    if (std::u16string_view(tampon, lus).find(u'\n') != std::u16string_view::npos) return;
+    ignores += lus * sizeof(char16_t);
+  }
+}
+
+// One byte at a time, for the same reason, up to the line end (0x0A in UTF-8
+// and in every 8-bit code page alike).
+void IgnorerLigneOctets(HANDLE AEntree) {
+  char octet;
+  for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale; ++ignores) {
+    DWORD lus = 0;
+    // End of input, a broken pipe or a failure: nobody is left to press Enter.
+    if (!::ReadFile(AEntree, &octet, 1, &lus, nullptr) || lus == 0) return;
+    if (octet == '\n') return;
+  }
+}
+
+}  // namespace
+
+bool AllouerConsole() noexcept {
+  // A program whose streams were handed to it (pipes, files) keeps them: a new
+  // console would take their place.
+  if (::GetConsoleWindow() != nullptr || ::GetStdHandle(STD_OUTPUT_HANDLE) != nullptr) return false;
+  return ::AllocConsole() != 0;
+}
+
+// A write to a closed pipe already fails with an error here.
+void PreparerFluxStandard() {}
+
+void EcrireLigneSortie(std::u16string_view ALigne) {
+  if (EcrireLigne(STD_OUTPUT_HANDLE, ALigne)) return;
+  const int code = DerniereErreurSysteme();
+  throw EInOutError(u"Échec de l'écriture sur la sortie standard : " + MessageErreurSysteme(code));
+}
+
+void EcrireLigneErreur(std::u16string_view ALigne) noexcept {
+  try {
+    EcrireLigne(STD_ERROR_HANDLE, ALigne);
+  } catch (...) {
+    // Out of memory while converting: nothing is left to report with.
+  }
+}
+
+void IgnorerLigneEntree() {
+  const HANDLE entree = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (entree == nullptr || entree == INVALID_HANDLE_VALUE) return;
+  if (EstConsole(entree)) {
+    IgnorerLigneConsole(entree);
+  } else {
+    IgnorerLigneOctets(entree);
+  }
+}
+
+}  // namespace kv::plateforme

@@ -2,6 +2,9 @@
 
 // Appending to a file that other writers share, each addition whole and alone:
 // writers that take the same lock wait for each other, for a bounded time.
+//
+// Errors: nothing raises but std::bad_alloc; an addition that fails answers
+// false, and the file holds none of its text.
 
 #include <chrono>
 #include <cstdint>
@@ -48,11 +51,14 @@ class TAjoutFichier {
   bool Ouvrir(std::u16string_view AChemin);
   bool ToujoursEnPlace();
 
-  int FDescripteur = -1;
+  // The system's handle of the open file (a descriptor, or a Windows handle),
+  // -1 when none is open.
+  std::intptr_t FPoignee = -1;
   std::u16string FChemin;
-  std::string FCheminSysteme;
-  std::uint64_t FPeripherique = 0;
-  std::uint64_t FNoeud = 0;
+  // What tells the open file from another one: its volume (device) and its
+  // number on it.
+  std::uint64_t FVolume = 0;
+  std::uint64_t FNumero = 0;
   std::chrono::steady_clock::time_point FDerniereVerification;
   bool FVerrouRetenu = false;  // the last addition gave up waiting for the lock
 };

@@ -33,6 +33,11 @@ class TAjoutFichier {
   // the line, not the program; the additions after it then try the lock once,
   // without waiting, until one gets it.
   static constexpr std::chrono::milliseconds AttenteMaxVerrou{500};
+  // The writers' lock, which every program that appends to the same files
+  // takes: flock of the whole file on POSIX (advisory); on Windows, where
+  // locks are enforced, an exclusive LockFileEx of the one byte at this
+  // offset, far past any data, so that readers are never kept out.
+  static constexpr std::uint64_t PositionVerrouWindows = 0x7FFFFFFFFFFFFFFEull;
 
   // Appends ATexte, in UTF-8, to the regular file at AChemin (this machine's
   // form), creating it and its missing folders. Waits at most

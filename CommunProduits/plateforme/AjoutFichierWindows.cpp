@@ -13,15 +13,10 @@ namespace {
 
 using windows::TPoignee;
 
-// Writers lock one byte far past any data rather than the file's bytes: a
-// Windows lock is enforced, and readers of the file must never be kept out.
-constexpr DWORD VerrouPoidsFaible = 0xFFFFFFFEu;
-constexpr DWORD VerrouPoidsFort = 0x7FFFFFFFu;
-
 OVERLAPPED PositionVerrou() {
   OVERLAPPED position{};
-  position.Offset = VerrouPoidsFaible;
-  position.OffsetHigh = VerrouPoidsFort;
+  position.Offset = static_cast<DWORD>(TAjoutFichier::PositionVerrouWindows & 0xFFFFFFFFu);
+  position.OffsetHigh = static_cast<DWORD>(TAjoutFichier::PositionVerrouWindows >> 32);
   return position;
 }
 
@@ -129,13 +124,20 @@ bool TAjoutFichier::Ouvrir(std::u16string_view AChemin) {
 }
 
 // While the handle is open its file keeps its number, so a path that opens
-// the same volume and number still names that file. A file deleted while
-// others hold it open cannot be opened at all until they let it go.
+// the same volume and number still names that file. A file deleted with the
+// older rule stays at its name until the last handle goes, then vanishes
+// with the lines written meanwhile: it is let go as soon as it is pending.
 bool TAjoutFichier::ToujoursEnPlace() {
   const bool relatif = !windows::EstAbsolu(FChemin);
   const auto maintenant = std::chrono::steady_clock::now();
   if (!relatif && maintenant - FDerniereVerification < DelaiVerificationNom) return true;
   FDerniereVerification = maintenant;
+  FILE_STANDARD_INFO etat{};
+  if (::GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(FPoignee), FileStandardInfo, &etat,
+                                     sizeof etat) &&
+      etat.DeletePending) {
+    return false;
+  }
   const TPoignee present(::CreateFileW(windows::Large(FChemin).c_str(), FILE_READ_ATTRIBUTES,
                                        windows::PartageComplet, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));

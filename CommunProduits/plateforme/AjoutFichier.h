@@ -13,13 +13,15 @@
 
 namespace kv::plateforme {
 
-// Keeps the file open between additions, so that each costs one write. Not for
-// concurrent use: the caller serialises its calls.
+// Not for concurrent use: the caller serialises its calls.
 //
-// Looking the name up again costs as much as the write itself, so an absolute
-// name is looked up again only once DelaiVerificationNom has passed since the
-// last look; a relative name, which follows the current folder, at every
-// addition.
+// On POSIX the file stays open between additions, so that each costs one
+// write. Looking the name up again costs as much as the write itself, so an
+// absolute name is looked up again only once DelaiVerificationNom has passed
+// since the last look; a relative name, which follows the current folder, at
+// every addition. On Windows each addition opens the file and lets it go
+// (every sharing right given): a file held open there could not be replaced,
+// and its deletion would wait for the last handle.
 class TAjoutFichier {
  public:
   TAjoutFichier() = default;
@@ -45,7 +47,7 @@ class TAjoutFichier {
   // longer names the file written last time (deleted, renamed, replaced, or a
   // relative path from another current folder), the file now at the path is
   // used: at once for a relative path, within DelaiVerificationNom for an
-  // absolute one. False when the text could
+  // absolute one (at once on Windows). False when the text could
   // not be written; the file then holds none of it.
   bool Ajouter(std::u16string_view AChemin, std::u16string_view ATexte);
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "plateforme/AjoutFichier.h"
 #include "plateforme/CheminsWindows.h"
@@ -117,58 +118,26 @@ bool TAjoutFichier::Ouvrir(std::u16string_view AChemin) {
   }
   FPoignee = reinterpret_cast<std::intptr_t>(fichier.Lacher());
   FChemin = AChemin;
-  FVolume = identite->Volume;
-  FNumero = identite->Numero;
-  FDerniereVerification = std::chrono::steady_clock::now();
   return true;
 }
 
-// While the handle is open its file keeps its number, so a path that opens
-// the same volume and number still names that file. A file deleted with the
-// older rule stays at its name until the last handle goes, then vanishes
-// with the lines written meanwhile: it is let go as soon as it is pending.
-bool TAjoutFichier::ToujoursEnPlace() {
-  const bool relatif = !windows::EstAbsolu(FChemin);
-  const auto maintenant = std::chrono::steady_clock::now();
-  if (!relatif && maintenant - FDerniereVerification < DelaiVerificationNom) return true;
-  FDerniereVerification = maintenant;
-  FILE_STANDARD_INFO etat{};
-  if (::GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(FPoignee), FileStandardInfo, &etat,
-                                     sizeof etat) &&
-      etat.DeletePending) {
-    return false;
-  }
-  const TPoignee present(::CreateFileW(windows::Large(FChemin).c_str(), FILE_READ_ATTRIBUTES,
-                                       windows::PartageComplet, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!present.Valide()) return false;
-  const auto identite = windows::IdentiteDe(present.Valeur());
-  return identite && identite->Volume == FVolume && identite->Numero == FNumero;
-}
+// Opened for each addition, so always the file that the name gives.
+bool TAjoutFichier::ToujoursEnPlace() { return true; }
 
+// A file held open here cannot be replaced, and its deletion would wait for
+// the last handle, taking the lines written meanwhile with it: each addition
+// opens the file and lets it go.
 bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATexte) {
-  if (AChemin != FChemin) {
-    Fermer();
-    FVerrouRetenu = false;
-  }
+  if (AChemin != FChemin) FVerrouRetenu = false;
   const std::string donnees = VersUtf8(ATexte);
-  // The file can be replaced again between opening and locking; a few tries
-  // are enough unless someone keeps replacing it.
-  for (int essai = 0; essai < 3; ++essai) {
-    if (FPoignee == -1 && !Ouvrir(AChemin)) return false;
-    const HANDLE fichier = reinterpret_cast<HANDLE>(FPoignee);
-    FVerrouRetenu = VerrouillerAuPlus(fichier, FVerrouRetenu ? std::chrono::milliseconds(0)
-                                                             : AttenteMaxVerrou) != 0;
-    if (FVerrouRetenu) return false;
-    // Checked under the lock, so that a writer that replaces the file while
-    // holding it is seen.
-    const bool enPlace = ToujoursEnPlace();
-    const bool ecrit = enPlace && EcrireALaFin(fichier, donnees);
-    Deverrouiller(fichier);
-    if (enPlace) return ecrit;
-    Fermer();
-  }
-  return false;
+  if (!Ouvrir(AChemin)) return false;
+  const TPoignee fichier(reinterpret_cast<HANDLE>(std::exchange(FPoignee, -1)));
+  FVerrouRetenu = VerrouillerAuPlus(fichier.Valeur(), FVerrouRetenu ? std::chrono::milliseconds(0)
+                                                                     : AttenteMaxVerrou) != 0;
+  if (FVerrouRetenu) return false;
+  const bool ecrit = ToujoursEnPlace() && EcrireALaFin(fichier.Valeur(), donnees);
+  Deverrouiller(fichier.Valeur());
+  return ecrit;
 }
 
 }  // namespace kv::plateforme

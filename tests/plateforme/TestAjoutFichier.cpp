@@ -113,12 +113,6 @@ TEST(AjoutFichier, LecteursEtEffaceursNeSontPasTenusALEcart) {
   EXPECT_EQ(Contenu(chemin), "un\n") << "a reader must see the line at once";
   std::error_code erreur;
   EXPECT_TRUE(std::filesystem::remove(chemin, erreur)) << "the open trace kept a deleter out";
-#ifdef _WIN32
-  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
-    GTEST_SKIP() << "Wine keeps a deleted file at its name until its last handle closes, and "
-                    "does not report the deletion pending";
-  }
-#endif
   std::this_thread::sleep_for(2 * TAjoutFichier::DelaiVerificationNom);
   EXPECT_TRUE(ajout.Ajouter(chemin.u16string(), u"deux\n"));
   EXPECT_EQ(Contenu(chemin), "deux\n") << "the line after the deletion must start a new file";

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <cctype>
 #include <ctime>
@@ -258,12 +255,6 @@ void AttendreLeDelai() {
 }
 
 TEST_F(TraceSimple, UnFichierSupprimeEntreDeuxLignesEstRecree) {
-#ifdef _WIN32
-  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
-    GTEST_SKIP() << "Wine keeps a deleted file at its name until its last handle closes, and "
-                    "does not report the deletion pending";
-  }
-#endif
   TTraceSimple trace(u"t", Chemin("t.txt"), false, 1, false);
   trace.Tracer(u"un", 0);
   fs::remove(FDossier.Chemin() / "t.txt");

@@ -198,6 +198,29 @@ TEST_F(Fichiers, UnCheminPlusLongQuePathMaxEstCreeEtVu) {
 #endif
 }
 
+#ifdef _WIN32
+// The framework's paths give a long path the extended-length prefix; each
+// level of it is made in turn from the drive after the prefix.
+TEST_F(Fichiers, UnCheminLongPrefixeEstCreeNiveauParNiveau) {
+  std::u16string profond = u"\\\\?\\" + FDossier.Chemin().u16string();
+  while (profond.size() <= 300) profond += u"\\" + std::u16string(100, u'n');
+  const std::u16string cible = profond + u"\\Microsoft\\Spelling\\";
+  const TypeIssueFichier issue = CreerDossierEtParents(cible);
+  EXPECT_TRUE(issue.Reussie()) << "code " << issue.Code;
+  EXPECT_TRUE(DossierExiste(cible));
+  EXPECT_TRUE(CreerDossier(profond + u"\\autre").Reussie());
+  EXPECT_TRUE(DossierExiste(profond + u"\\autre"));
+  // The temporary folder's removal does not take such paths: each level goes
+  // here, deepest first.
+  ::RemoveDirectoryW(reinterpret_cast<const wchar_t*>((profond + u"\\autre").c_str()));
+  std::u16string niveau = cible.substr(0, cible.size() - 1);
+  while (niveau.size() > FDossier.Chemin().u16string().size() + 4) {
+    EXPECT_TRUE(::RemoveDirectoryW(reinterpret_cast<const wchar_t*>(niveau.c_str())));
+    niveau.resize(niveau.rfind(u'\\'));
+  }
+}
+#endif
+
 TEST_F(Fichiers, RenommerRemplaceLaDestination) {
   std::ofstream(FDossier.Chemin() / "a") << "nouveau";
   std::ofstream(FDossier.Chemin() / "b") << "ancien";

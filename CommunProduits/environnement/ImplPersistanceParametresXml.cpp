@@ -1,6 +1,5 @@
 #include "environnement/ImplPersistanceParametresXml.h"
 
-#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -123,7 +122,7 @@ void TPersistanceParametresXml::LireFichier() {
   const std::u16string natif = pf::CheminNatif(FFichier);
   const pf::TypeLectureFichier lecture = pf::LireFichier(natif, TailleMaxParametres);
   // A file too large to be a parameter document is a damaged one.
-  const bool tropGrand = lecture.Present && lecture.Issue.Code == EFBIG;
+  const bool tropGrand = lecture.TropGrand;
   if (!lecture.Issue.Reussie() && !tropGrand) {
     throw ELectureParametres(Formater(u"Impossible de lire les paramètres « %0:s » : %1:s.",
                                       {natif, pf::MessageErreurSysteme(lecture.Issue.Code)}));

@@ -58,8 +58,8 @@ bool EcrireTout(int ADescripteur, std::string_view ADonnees) {
 TAjoutFichier::~TAjoutFichier() { Fermer(); }
 
 void TAjoutFichier::Fermer() {
-  if (FDescripteur >= 0) ::close(FDescripteur);
-  FDescripteur = -1;
+  if (FPoignee >= 0) ::close(static_cast<int>(FPoignee));
+  FPoignee = -1;
   FChemin.clear();
 }
 
@@ -78,11 +78,10 @@ bool TAjoutFichier::Ouvrir(std::u16string_view AChemin) {
     ::close(descripteur);
     return false;
   }
-  FDescripteur = descripteur;
+  FPoignee = descripteur;
   FChemin = AChemin;
-  FCheminSysteme = *chemin;
-  FPeripherique = etat.st_dev;
-  FNoeud = etat.st_ino;
+  FVolume = etat.st_dev;
+  FNumero = etat.st_ino;
   FDerniereVerification = std::chrono::steady_clock::now();
   return true;
 }
@@ -90,13 +89,14 @@ bool TAjoutFichier::Ouvrir(std::u16string_view AChemin) {
 // While the descriptor is open its file keeps its number, so a path that shows
 // the same device and number still names that file.
 bool TAjoutFichier::ToujoursEnPlace() {
-  const bool relatif = FCheminSysteme.front() != '/';
+  const bool relatif = FChemin.front() != u'/';
   const auto maintenant = std::chrono::steady_clock::now();
   if (!relatif && maintenant - FDerniereVerification < DelaiVerificationNom) return true;
   FDerniereVerification = maintenant;
+  // Opened from this path, so it converts.
+  const std::string chemin = VersUtf8(FChemin);
   struct stat etat {};
-  return ::stat(FCheminSysteme.c_str(), &etat) == 0 && etat.st_dev == FPeripherique &&
-         etat.st_ino == FNoeud;
+  return ::stat(chemin.c_str(), &etat) == 0 && etat.st_dev == FVolume && etat.st_ino == FNumero;
 }
 
 bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATexte) {
@@ -108,16 +108,17 @@ bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATe
   // The file can be replaced again between opening and locking; a few tries
   // are enough unless someone keeps replacing it.
   for (int essai = 0; essai < 3; ++essai) {
-    if (FDescripteur < 0 && !Ouvrir(AChemin)) return false;
+    if (FPoignee < 0 && !Ouvrir(AChemin)) return false;
+    const int descripteur = static_cast<int>(FPoignee);
     // Reading the file is all another account needs to hold its lock.
-    FVerrouRetenu = VerrouillerAuPlus(FDescripteur, FVerrouRetenu ? std::chrono::milliseconds(0)
-                                                                  : AttenteMaxVerrou) != 0;
+    FVerrouRetenu = VerrouillerAuPlus(descripteur, FVerrouRetenu ? std::chrono::milliseconds(0)
+                                                                 : AttenteMaxVerrou) != 0;
     if (FVerrouRetenu) return false;
     // Checked under the lock, so that a writer that replaces the file while
     // holding it is seen.
     const bool enPlace = ToujoursEnPlace();
-    const bool ecrit = enPlace && EcrireTout(FDescripteur, donnees);
-    ::flock(FDescripteur, LOCK_UN);
+    const bool ecrit = enPlace && EcrireTout(descripteur, donnees);
+    ::flock(descripteur, LOCK_UN);
     if (enPlace) return ecrit;
     Fermer();
   }

@@ -1,6 +1,9 @@
 #pragma once
 
 // Reading and writing a file's bytes at given offsets.
+//
+// Errors: nothing raises; every operation answers its failure (false, -1) and
+// leaves the system's reason as the thread's last error (ErreurSysteme.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +17,8 @@ enum class TypeOuvertureFichier : std::uint8_t {
   ofCreation,         // created, or emptied when it exists; read and written
 };
 
-// One open regular file. Every operation answers its failure (false, -1) and
-// leaves the system's reason as the thread's last error (ErreurSysteme.h).
+// One open regular file. Other programs may read, write and delete it while
+// it is open.
 class TFichierBinaire {
  public:
   TFichierBinaire() = default;
@@ -28,7 +31,7 @@ class TFichierBinaire {
   // path that cannot be handed to the system unchanged.
   bool Ouvrir(std::u16string_view AChemin, TypeOuvertureFichier AOuverture);
   void Fermer() noexcept;
-  bool EstOuvert() const noexcept { return FDescripteur >= 0; }
+  bool EstOuvert() const noexcept { return FPoignee != -1; }
 
   // The file's size in bytes now; -1 on failure.
   std::int64_t Taille() const;
@@ -40,7 +43,8 @@ class TFichierBinaire {
   bool EcrireA(std::int64_t APosition, const void* ASource, std::size_t ANombre);
 
  private:
-  int FDescripteur = -1;
+  // The system's handle (a descriptor, or a Windows handle); -1 when closed.
+  std::intptr_t FPoignee = -1;
 };
 
 }  // namespace kv::plateforme

@@ -52,18 +52,18 @@ bool TFichierBinaire::Ouvrir(std::u16string_view AChemin, TypeOuvertureFichier A
   }
   const int drapeaux = ::fcntl(descripteur, F_GETFL);
   if (drapeaux >= 0) ::fcntl(descripteur, F_SETFL, drapeaux & ~O_NONBLOCK);
-  FDescripteur = descripteur;
+  FPoignee = descripteur;
   return true;
 }
 
 void TFichierBinaire::Fermer() noexcept {
-  if (FDescripteur >= 0) ::close(FDescripteur);
-  FDescripteur = -1;
+  if (FPoignee >= 0) ::close(static_cast<int>(FPoignee));
+  FPoignee = -1;
 }
 
 std::int64_t TFichierBinaire::Taille() const {
   struct stat etat {};
-  if (::fstat(FDescripteur, &etat) != 0) return -1;
+  if (::fstat(static_cast<int>(FPoignee), &etat) != 0) return -1;
   return static_cast<std::int64_t>(etat.st_size);
 }
 
@@ -72,7 +72,7 @@ std::int64_t TFichierBinaire::LireA(std::int64_t APosition, void* ADestination,
   auto* destination = static_cast<unsigned char*>(ADestination);
   std::size_t lus = 0;
   while (lus < ANombre) {
-    const ssize_t n = ::pread(FDescripteur, destination + lus, ANombre - lus,
+    const ssize_t n = ::pread(static_cast<int>(FPoignee), destination + lus, ANombre - lus,
                               static_cast<off_t>(APosition + static_cast<std::int64_t>(lus)));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -88,7 +88,7 @@ bool TFichierBinaire::EcrireA(std::int64_t APosition, const void* ASource, std::
   const auto* source = static_cast<const unsigned char*>(ASource);
   std::size_t ecrits = 0;
   while (ecrits < ANombre) {
-    const ssize_t n = ::pwrite(FDescripteur, source + ecrits, ANombre - ecrits,
+    const ssize_t n = ::pwrite(static_cast<int>(FPoignee), source + ecrits, ANombre - ecrits,
                                static_cast<off_t>(APosition + static_cast<std::int64_t>(ecrits)));
     if (n < 0) {
       if (errno == EINTR) continue;

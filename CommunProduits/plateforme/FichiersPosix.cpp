@@ -405,6 +405,7 @@ TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleM
   lecture.Present = true;
   if (etat.st_size < 0 || static_cast<std::uint64_t>(etat.st_size) > ATailleMax) {
     lecture.Issue = {EFBIG, u"taille"};
+    lecture.TropGrand = true;
     return lecture;
   }
   lecture.Contenu.reserve(static_cast<std::size_t>(etat.st_size));
@@ -417,6 +418,7 @@ TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleM
     if (lus < 0 || lecture.Contenu.size() + static_cast<std::size_t>(lus) > ATailleMax) {
       lecture.Issue =
           lus < 0 ? TypeIssueFichier{errno, u"lecture"} : TypeIssueFichier{EFBIG, u"taille"};
+      lecture.TropGrand = lus >= 0;
       lecture.Contenu.clear();
       return lecture;
     }

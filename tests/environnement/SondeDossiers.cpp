@@ -11,10 +11,16 @@
 //   ecriture-limitee <bytes>                        saves a large parameter
 //       document with the file size limited to <bytes>
 // A framework exception is printed as "<class>: <message>" and ends with exit
-// code 1.
+// code 1. The two limited commands need POSIX resource limits: elsewhere they
+// end with exit code 4.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <fstream>
 #include <iostream>
@@ -55,6 +61,9 @@ int Surcharges() {
   return 0;
 }
 
+constexpr int CodeNonDisponible = 4;
+
+#ifndef _WIN32
 // The address space in use now, from the kernel's own count.
 rlim_t EspaceAdressage() {
   std::ifstream etat("/proc/self/status");
@@ -71,6 +80,8 @@ int SurchargesMemoireLimitee(const char* AMarge) {
   return Surcharges();
 }
 
+#endif
+
 int Enregistrer(char** AArguments) {
   const auto surcharges = Nouveau<TSurchargeRepertoireWindows>();
   surcharges->AjouterSurcharge(plateforme::DepuisUtf8(AArguments[0]),
@@ -80,6 +91,7 @@ int Enregistrer(char** AArguments) {
   return 0;
 }
 
+#ifndef _WIN32
 // A failed write must leave the document that was there.
 int EcritureLimitee(const char* ALimite) {
   const auto persistance = Nouveau<TPersistanceParametresXml>(
@@ -93,6 +105,10 @@ int EcritureLimitee(const char* ALimite) {
   Ecrire(persistance->EcrireFichier() ? u"écrit" : u"refusé");
   return 0;
 }
+#else
+int SurchargesMemoireLimitee(const char*) { return CodeNonDisponible; }
+int EcritureLimitee(const char*) { return CodeNonDisponible; }
+#endif
 
 int Executer(int ANombre, char** AArguments) {
   const std::string commande = ANombre > 1 ? AArguments[1] : "";
@@ -110,6 +126,10 @@ int Executer(int ANombre, char** AArguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The parent compares bytes: no CR added before each line end.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
   try {
     return Executer(argc, argv);
   } catch (const kv::Exception& exception) {

@@ -18,6 +18,8 @@
 #include "environnement/KVPath.h"
 #include "outils/EnvironnementIsole.h"
 #include "outils/ProcessusEnfant.h"
+#include "plateforme/DossiersConnus.h"
+#include "plateforme/Processus.h"
 #include "plateforme/Texte.h"
 
 namespace kv {
@@ -30,10 +32,24 @@ using enum TypeNiveauDossierSpecial;
 using enum TypeRacineDossierSpecial;
 
 fs::path Natif(std::u16string ADossier) {
+#ifndef _WIN32
   for (char16_t& c : ADossier) {
     if (c == u'\\') c = u'/';
   }
+#endif
   return fs::path(ADossier);
+}
+
+#ifdef _WIN32
+// Windows names the documents folder from the profile's settings, which the
+// isolated environment does not move.
+fs::path DossierDocumentsDuShell() {
+  return fs::path(plateforme::DossierDocuments().value_or(u""));
+}
+#endif
+
+fs::path DossierExecutable() {
+  return fs::path(plateforme::CheminModuleExecutable()).parent_path();
 }
 
 bool Contient(const std::string& ATexte, const std::string& AMorceau) {
@@ -130,13 +146,17 @@ class Dossiers : public DossierSpecial,
       case TypeBase::Installation:
         return FEnvironnement.Racine() / "installation";
       case TypeBase::Documents:
+#ifdef _WIN32
+        return DossierDocumentsDuShell();
+#else
         return FEnvironnement.Personnel() / "Documents";
+#endif
       case TypeBase::SurchargeDocuments:
         return FEnvironnement.Racine() / "surcharge-docs";
       case TypeBase::Temporaire:
         return FEnvironnement.Temporaire();
       case TypeBase::Bin:
-        return fs::read_symlink("/proc/self/exe").parent_path();
+        return DossierExecutable();
       case TypeBase::Courant:
         return fs::current_path();
     }
@@ -261,20 +281,31 @@ TEST_F(DossierSpecial, SansTempLaRacineTemporaireEstTmp) {
   for (const std::optional<std::string>& valeur :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
     const tests::TVariableTemporaire temp("TEMP", valeur);
+#ifdef _WIN32
+    EXPECT_EQ(Creer()->GetDossier(RDS_Temporaire, NDS_Societe, 0, u""), u"C:\\TEMP\\Korvel\\");
+#else
     EXPECT_EQ(Creer()->GetDossier(RDS_Temporaire, NDS_Societe, 0, u""), u"\\tmp\\Korvel\\");
+#endif
   }
 }
 
 TEST_F(DossierSpecial, SansDossierDocumentsLaRacineEstLeDossierBin) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the shell always names a documents folder, which the environment does not move";
+#else
   const tests::TVariableTemporaire personnel("HOME", std::nullopt);
   EXPECT_EQ(Creer()->GetDossier(RDS_Documents, NDS_Application, 0, u"Sous"),
-            Cadre(fs::read_symlink("/proc/self/exe").parent_path()) + u"\\Sous\\");
+            Cadre(DossierExecutable()) + u"\\Sous\\");
+#endif
 }
 
 // The roots are fixed when the object is built.
 TEST_F(DossierSpecial, LesRacinesNeSuiventPasLesChangementsUlterieurs) {
   const auto dossiers = Creer();
-  const tests::TVariableTemporaire communes("KV_DONNEES_COMMUNES", "/ailleurs");
+  // Absolute, so that it would count.
+  const tests::TVariableTemporaire communes("KV_DONNEES_COMMUNES", fs::path("/ailleurs").is_absolute()
+                                                                       ? "/ailleurs"
+                                                                       : "C:\\ailleurs");
   EXPECT_EQ(dossiers->GetDossier(RDS_DonneesCommunes, NDS_Societe, 0, u""),
             Cadre(FEnvironnement.Communes()) + u"\\Korvel\\");
 }

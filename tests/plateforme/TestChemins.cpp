@@ -27,6 +27,31 @@ TEST_P(CheminCompletAbsolu, NormaliseSansLeDisque) {
   EXPECT_EQ(CheminComplet(GetParam().Chemin), GetParam().Attendu);
 }
 
+#ifdef _WIN32
+// The system's own rules: drives and UNC names are roots.
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CheminCompletAbsolu,
+    testing::Values(
+        TypeCasComplet{u"C:\\a\\b\\..\\c", u"C:\\a\\c"},
+        TypeCasComplet{u"C:\\a\\.\\b\\", u"C:\\a\\b\\"},
+        TypeCasComplet{u"C:\\a\\b\\..", u"C:\\a"}, TypeCasComplet{u"C:\\..", u"C:\\"},
+        TypeCasComplet{u"C:\\..\\..\\a", u"C:\\a"}, TypeCasComplet{u"C:/a/b/", u"C:\\a\\b\\"},
+        TypeCasComplet{u"C:\\a\\\\\\b", u"C:\\a\\b"},
+        TypeCasComplet{u"\\\\srv\\part\\a\\..\\..\\b", u"\\\\srv\\part\\b"},
+        TypeCasComplet{u"C:\\\u00E9t\u00E9\\..\\\u20AC", u"C:\\\u20AC"},
+        TypeCasComplet{u"", u""}));
+
+TEST(CheminComplet, RelatifPartDuDossierCourant) {
+  const std::u16string courant = fs::current_path().u16string();
+  const std::u16string parent = fs::current_path().parent_path().u16string();
+  EXPECT_EQ(CheminComplet(u"x\\y"), courant + u"\\x\\y");
+  EXPECT_EQ(CheminComplet(u"."), courant);
+  EXPECT_EQ(CheminComplet(u".\\"), courant + u"\\");
+  EXPECT_EQ(CheminComplet(u".."), parent);
+  // A path from the root stays on the current folder's drive.
+  EXPECT_EQ(CheminComplet(u"\\a\\..\\b"), courant.substr(0, 2) + u"\\b");
+}
+#else
 INSTANTIATE_TEST_SUITE_P(
     Cas, CheminCompletAbsolu,
     testing::Values(
@@ -55,11 +80,12 @@ TEST(CheminCadriciel, MontreLesBarresEnBarresInverses) {
   EXPECT_EQ(CheminCadriciel(u"/home/a/b/"), u"\\home\\a\\b\\");
   EXPECT_EQ(CheminNatif(CheminCadriciel(u"/home/a b/\u00E9")), u"/home/a b/\u00E9");
 }
+#endif
 
 class Existence : public testing::Test {
  protected:
   std::u16string Chemin(std::string_view ARelatif) const {
-    return DepuisUtf8((FDossier.Chemin() / ARelatif).string());
+    return (FDossier.Chemin() / ARelatif).u16string();
   }
 
   tests::TDossierTemporaire FDossier;
@@ -69,7 +95,12 @@ TEST_F(Existence, FichiersEtDossiersLiensSuivis) {
   const fs::path racine = FDossier.Chemin();
   fs::create_directories(racine / "dossier");
   std::ofstream(racine / "fichier") << "x";
-  fs::create_symlink(racine / "fichier", racine / "vers-fichier");
+  std::error_code erreur;
+  fs::create_symlink(racine / "fichier", racine / "vers-fichier", erreur);
+#ifdef _WIN32
+  if (erreur) GTEST_SKIP() << "making a symbolic link takes a privilege here: " << erreur.message();
+#endif
+  ASSERT_FALSE(erreur) << erreur.message();
   fs::create_directory_symlink(racine / "dossier", racine / "vers-dossier");
   fs::create_symlink(racine / "absent", racine / "brise");
 

@@ -7,16 +7,22 @@
 //   finir <fichier>
 //       leaves traces alive at the end, for the late finalisation phase
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "plateforme/AjoutFichier.h"
 #include "plateforme/Texte.h"
 #include "trace/TraceSimple.h"
 
@@ -35,7 +41,7 @@ bool AttendreFichier(const char* AChemin) {
 }
 
 int Ecrire(const char* AFichier, const char* AEtiquette, int ANombre, const char* ADepart) {
-  TTraceSimple trace(u"aide", DepuisUtf8(AFichier), false, 1, false);
+  TTraceSimple trace(u"aide", std::filesystem::path(AFichier).u16string(), false, 1, false);
   trace.Activer(1);
   const std::u16string etiquette = DepuisUtf8(AEtiquette);
   const std::u16string remplissage(150, u'x');
@@ -46,22 +52,60 @@ int Ecrire(const char* AFichier, const char* AEtiquette, int ANombre, const char
   return 0;
 }
 
+bool CreerMarqueur(const char* AMarqueur) {
+  std::FILE* marqueur = std::fopen(AMarqueur, "wb");
+  return marqueur != nullptr && std::fclose(marqueur) == 0;
+}
+
+constexpr std::string_view LigneEnfant = "enfant\r\n";
+
+#ifdef _WIN32
+// The writers' lock as the traces take it on Windows.
+int Verrouiller(const char* AFichier, const char* AMarqueur, int AMillisecondes) {
+  const std::filesystem::path chemin(AFichier);
+  const HANDLE fichier =
+      ::CreateFileW(chemin.c_str(), FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED verrou{};
+  verrou.Offset = static_cast<DWORD>(kv::plateforme::TAjoutFichier::PositionVerrouWindows);
+  verrou.OffsetHigh = static_cast<DWORD>(kv::plateforme::TAjoutFichier::PositionVerrouWindows >> 32);
+  if (fichier == INVALID_HANDLE_VALUE ||
+      !::LockFileEx(fichier, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &verrou)) {
+    return 3;
+  }
+  if (!CreerMarqueur(AMarqueur)) return 4;
+  std::this_thread::sleep_for(std::chrono::milliseconds(AMillisecondes));
+  OVERLAPPED fin{};
+  fin.Offset = fin.OffsetHigh = 0xFFFFFFFFu;
+  DWORD ecrits = 0;
+  if (!::WriteFile(fichier, LigneEnfant.data(), static_cast<DWORD>(LigneEnfant.size()), &ecrits,
+                   &fin) ||
+      ecrits != LigneEnfant.size()) {
+    return 5;
+  }
+  ::UnlockFileEx(fichier, 0, 1, 0, &verrou);
+  ::CloseHandle(fichier);
+  return 0;
+}
+#else
 int Verrouiller(const char* AFichier, const char* AMarqueur, int AMillisecondes) {
   const int fichier = ::open(AFichier, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fichier < 0 || ::flock(fichier, LOCK_EX) != 0) return 3;
-  const int marqueur = ::open(AMarqueur, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (marqueur < 0) return 4;
-  ::close(marqueur);
+  if (!CreerMarqueur(AMarqueur)) return 4;
   std::this_thread::sleep_for(std::chrono::milliseconds(AMillisecondes));
-  constexpr std::string_view ligne = "enfant\r\n";
-  if (::write(fichier, ligne.data(), ligne.size()) != static_cast<ssize_t>(ligne.size())) return 5;
+  if (::write(fichier, LigneEnfant.data(), LigneEnfant.size()) !=
+      static_cast<ssize_t>(LigneEnfant.size())) {
+    return 5;
+  }
   ::flock(fichier, LOCK_UN);
   ::close(fichier);
   return 0;
 }
+#endif
 
 int Finir(const char* AFichier) {
-  const std::u16string fichier = DepuisUtf8(AFichier);
+  const std::u16string fichier = std::filesystem::path(AFichier).u16string();
   auto* a = new TTraceSimple(u"a", fichier, false, 1, true);
   a->Activer(1);
   auto* b = new TTraceSimple(u"b", fichier, false, 1, true);

@@ -99,7 +99,7 @@ void VerifierLignes(const std::string& AContenu, const std::vector<std::string>&
 class TraceConcurrence : public testing::Test {
  protected:
   fs::path Fichier() const { return FDossier.Chemin() / "t.txt"; }
-  std::u16string NomFichier() const { return DepuisUtf8(Fichier().string()); }
+  std::u16string NomFichier() const { return Fichier().u16string(); }
 
   tests::TDossierTemporaire FDossier;
 };
@@ -181,7 +181,7 @@ class TTraceAlternee : public TTraceSimple {
 TEST_F(TraceConcurrence, DesThreadsSurUneTraceQuiChangeDeFichierNePerdentAucuneLigne) {
   constexpr int Nombre = 1000;
   const fs::path second = FDossier.Chemin() / "second.txt";
-  TTraceAlternee trace(NomFichier(), DepuisUtf8(second.string()));
+  TTraceAlternee trace(NomFichier(), second.u16string());
   trace.Activer(1);
   std::vector<std::thread> threads;
   for (const char16_t* etiquette : {u"A", u"B", u"C"}) {

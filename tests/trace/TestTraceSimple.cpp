@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <ctime>
@@ -35,7 +34,7 @@ tests::TypeResultat LancerAide(std::vector<std::string> AArguments) {
 class TraceSimple : public testing::Test {
  protected:
   std::u16string Chemin(std::string_view ARelatif) const {
-    return DepuisUtf8((FDossier.Chemin() / ARelatif).string());
+    return (FDossier.Chemin() / ARelatif).u16string();
   }
   std::string Contenu(std::string_view ARelatif) const {
     std::ifstream fichier(FDossier.Chemin() / ARelatif, std::ios::binary);
@@ -181,7 +180,11 @@ using TypeInstant = std::tuple<int, int, int, int, int, int>;
 TypeInstant Maintenant() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  ::localtime_s(&local, &t);
+#else
   ::localtime_r(&t, &local);
+#endif
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
@@ -247,26 +250,31 @@ TEST_F(TraceSimple, EffacerSupprimeLeFichierQueLaLigneSuivanteRecree) {
 // The file stays open between lines; these are the changes behind its back
 // that must still send each line to the file the name gives, once the delay
 // after which an absolute name is looked up again has passed.
-TEST_F(TraceSimple, UnFichierSupprimeOuRemplaceEntreDeuxLignesEstRecree) {
-  const auto apresLeDelai = [] {
-    std::this_thread::sleep_for(2 * plateforme::TAjoutFichier::DelaiVerificationNom);
-  };
+void AttendreLeDelai() {
+  std::this_thread::sleep_for(2 * plateforme::TAjoutFichier::DelaiVerificationNom);
+}
+
+TEST_F(TraceSimple, UnFichierSupprimeEntreDeuxLignesEstRecree) {
   TTraceSimple trace(u"t", Chemin("t.txt"), false, 1, false);
   trace.Tracer(u"un", 0);
   fs::remove(FDossier.Chemin() / "t.txt");
-  apresLeDelai();
+  AttendreLeDelai();
   trace.Tracer(u"deux", 0);
   EXPECT_EQ(Contenu("t.txt"), "deux\r\n");
+}
 
+TEST_F(TraceSimple, UnFichierRenommeOuRemplaceEntreDeuxLignesEstSuivi) {
+  TTraceSimple trace(u"t", Chemin("t.txt"), false, 1, false);
+  trace.Tracer(u"deux", 0);
   fs::rename(FDossier.Chemin() / "t.txt", FDossier.Chemin() / "t.1.txt");
-  apresLeDelai();
+  AttendreLeDelai();
   trace.Tracer(u"trois", 0);
   EXPECT_EQ(Contenu("t.txt"), "trois\r\n");
   EXPECT_EQ(Contenu("t.1.txt"), "deux\r\n");
 
   { std::ofstream(FDossier.Chemin() / "autre.txt", std::ios::binary) << "autre\r\n"; }
   fs::rename(FDossier.Chemin() / "autre.txt", FDossier.Chemin() / "t.txt");
-  apresLeDelai();
+  AttendreLeDelai();
   trace.Tracer(u"quatre", 0);
   EXPECT_EQ(Contenu("t.txt"), "autre\r\nquatre\r\n");
 }

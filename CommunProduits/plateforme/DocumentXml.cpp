@@ -13,12 +13,16 @@ bool PlusProfondQue(const TNoeudXml& ANoeud, std::size_t AMax) {
       ++profondeur;
       continue;
     }
-    while (!noeud.Suivant()) {
+    // Up to the nearest following sibling; each step may cost the system a
+    // new object, so each is asked for once.
+    TNoeudXml suivant = noeud.Suivant();
+    while (!suivant) {
       if (profondeur == 1) return false;
       noeud = noeud.Parent();
       --profondeur;
+      suivant = noeud.Suivant();
     }
-    noeud = noeud.Suivant();
+    noeud = std::move(suivant);
   }
   return false;
 }

@@ -103,7 +103,10 @@ class TDocumentXml {
   // Replaces the content by the document in AOctets: UTF-8, or the encoding
   // that its byte-order mark or declaration names. False, with the document
   // empty, when they are not well-formed XML or nest elements more than
-  // AProfondeurMax levels (the root is level 1). The caller bounds the size.
+  // AProfondeurMax levels (the root is level 1). No entity that the document
+  // declares is expanded into its text: pugixml keeps the references as text,
+  // MSXML is told to refuse document type declarations (a version that takes
+  // one leaves the references out of the text). The caller bounds the size.
   [[nodiscard]] bool Charger(std::string_view AOctets, std::size_t AProfondeurMax);
   // The document in UTF-8, with no encoding declaration. How it is indented is
   // the system's, but never by more than a few characters a level: compare

@@ -106,7 +106,9 @@ class TDocumentXml {
   // AProfondeurMax levels (the root is level 1). No entity that the document
   // declares is expanded into its text: pugixml keeps the references as text,
   // MSXML is told to refuse document type declarations (a version that takes
-  // one leaves the references out of the text). The caller bounds the size.
+  // one leaves the references out of the text). Texts of white space alone
+  // between elements are dropped by pugixml and kept by MSXML, which keeps
+  // every text as read. The caller bounds the size.
   [[nodiscard]] bool Charger(std::string_view AOctets, std::size_t AProfondeurMax);
   // The document in UTF-8, with no encoding declaration. How it is indented is
   // the system's, but never by more than a few characters a level: compare

@@ -161,6 +161,9 @@ IXMLDOMDocument2* NouveauDocument() {
   document->put_async(VARIANT_FALSE);
   document->put_validateOnParse(VARIANT_FALSE);
   document->put_resolveExternals(VARIANT_FALSE);
+  // Texts are kept as read: otherwise the parser trims some of them, and a
+  // document saved would not read back the same.
+  document->put_preserveWhiteSpace(VARIANT_TRUE);
   // An untrusted file declares no entities: none is expanded.
   VARIANT oui;
   ::VariantInit(&oui);

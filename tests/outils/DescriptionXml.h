@@ -3,7 +3,8 @@
 // The content of an XML tree in one canonical line, so that tests compare what
 // a document holds rather than the text a system's DOM writes (indentation and
 // declarations differ): <Nom a="v" b="w">...</Nom>, attributes in name order,
-// texts as they are, CDATA marked, comments and instructions left out.
+// texts as they are, CDATA marked; comments, instructions and texts of white
+// space alone (layout, which one DOM drops and another keeps) left out.
 
 #include <algorithm>
 #include <string>
@@ -25,8 +26,11 @@ inline std::string DescriptionXml(const plateforme::TNoeudXml& ANoeud) {
   switch (ANoeud.Type()) {
     case TypeNoeudXml::Document:
       return enfants();
-    case TypeNoeudXml::Texte:
-      return plateforme::VersUtf8(ANoeud.Texte());
+    case TypeNoeudXml::Texte: {
+      const std::u16string texte = ANoeud.Texte();
+      if (texte.find_first_not_of(u" \t\r\n") == std::u16string::npos) return {};
+      return plateforme::VersUtf8(texte);
+    }
     case TypeNoeudXml::CData:
       return "<![CDATA[" + plateforme::VersUtf8(ANoeud.Texte()) + "]]>";
     case TypeNoeudXml::Element: {

@@ -71,6 +71,19 @@ TEST(DocumentXml, LEncodageLuEstCeluiDuFichierEtLeTexteEcritEstUtf8) {
   }
 }
 
+// A file read and saved again holds the same content: a DOM that trims
+// texts, or indents them into mixed content, would change it at every save.
+TEST(DocumentXml, UnDocumentLuPuisEnregistreSeRelitALIdentique) {
+  for (const std::string texte :
+       {"<P>\n  <T>\n    <N>2</N>C\n    <N>1</N>\n  </T>\n</P>", "<P>  a  <b/>\r\n c\r\n</P>",
+        "<P a=' x\ty '>\n<b>  </b>\n</P>"}) {
+    const TDocumentXml lu = Charge(texte);
+    const std::string enregistre = lu.Texte();
+    EXPECT_EQ(DescriptionXml(Charge(enregistre).Noeud()), DescriptionXml(lu.Noeud()))
+        << texte << " saved as " << enregistre;
+  }
+}
+
 TEST(DocumentXml, CeQuiNEstPasUnDocumentEstRefuseEtLaisseLeDocumentVide) {
   for (const std::string texte : {"", "texte", "<a>", "<a></b>", "<a/><b/>", "<a b='1/>"}) {
     TDocumentXml document = Charge("<Garde/>");

@@ -164,7 +164,15 @@ bool TPersistanceParametresXml::EcrireFichier() {
   FVersionDocument = FVersion;
   FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (const auto issue = pf::EcrireFichierAtomique(natif, FDocument.Texte()); !issue.Reussie()) {
+  // A document with a root always has a text: none means the DOM failed, and
+  // an empty file would replace the settings.
+  const std::string texte = FDocument.Texte();
+  if (texte.empty()) {
+    throw EEcritureParametres(Formater(
+        u"Impossible d'enregistrer les paramètres « %0:s » : le document XML n'a pu être écrit.",
+        {natif}));
+  }
+  if (const auto issue = pf::EcrireFichierAtomique(natif, texte); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
                  {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <pugixml.hpp>
 #include <string_view>
 
 #include "environnement/I_DossierSpecial.h"
@@ -9,6 +8,7 @@
 #include "objets/GuidsServices.h"
 #include "objets/Interface.h"
 #include "objets/Reference.h"
+#include "plateforme/DocumentXml.h"
 
 namespace kv {
 
@@ -19,16 +19,16 @@ class IPersistanceParametresApplicatif : public IInterface {
  public:
   static constexpr TGUID IID = GuidLitteral("{82CD5F7D-0452-4735-A581-B3FB0563599B}");
 
-  virtual pugi::xml_document& GetDocument() = 0;
+  virtual plateforme::TDocumentXml& GetDocument() = 0;
   virtual TypeVersion GetVersion() = 0;
   virtual bool GetCorrompu() = 0;
   virtual bool EcrireFichier() = 0;
   virtual void LireFichier() = 0;
-  virtual pugi::xml_node GetNodeRoot() = 0;
-  virtual bool AtteindreNoeud(std::u16string_view aNom, pugi::xml_node& aNoeud, bool& aModele,
-                              std::int32_t& aVersion) = 0;
-  virtual pugi::xml_node AjouterNoeud(std::u16string_view aNom, std::int32_t aVersion,
-                                      bool aRecreer) = 0;
+  virtual plateforme::TNoeudXml GetNodeRoot() = 0;
+  virtual bool AtteindreNoeud(std::u16string_view aNom, plateforme::TNoeudXml& aNoeud,
+                              bool& aModele, std::int32_t& aVersion) = 0;
+  virtual plateforme::TNoeudXml AjouterNoeud(std::u16string_view aNom, std::int32_t aVersion,
+                                             bool aRecreer) = 0;
   virtual void ReInitialiserDocument(bool AConserverAncienFichier) = 0;
   virtual void EffacerCorruption() = 0;
   virtual TypeNiveauDossierSpecial GetNiveauDossierSpecial() = 0;

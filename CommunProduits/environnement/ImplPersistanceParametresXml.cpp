@@ -17,9 +17,8 @@ namespace {
 
 namespace pf = plateforme;
 
-using TypeNoms = std::vector<std::string>;
-
-constexpr char ElementVersion[] = "TypeVersion";
+using pf::TNoeudXml;
+using TypeNoms = std::vector<std::u16string>;
 
 std::string EnUtf8(std::u16string_view ATexte) { return pf::VersUtf8(ATexte); }
 
@@ -27,9 +26,8 @@ bool EstLettreAscii(char16_t ACaractere) {
   return (ACaractere >= u'a' && ACaractere <= u'z') || (ACaractere >= u'A' && ACaractere <= u'Z');
 }
 
-// An XML name without ':' that the converter hands over unchanged: pugixml
-// writes names as they are, and a name it cannot read back would make the file
-// corrupt.
+// An XML name without ':' and without a lone surrogate: the DOM writes names
+// as they are, and a name it cannot read back would make the file corrupt.
 bool EstNomXml(std::u16string_view ANom) {
   if (ANom.empty() || !pf::VersUtf8Strict(ANom)) return false;
   const char16_t premier = ANom.front();
@@ -51,7 +49,7 @@ TypeNoms NomsDuChemin(std::u16string_view ANom) {
     if (!EstNomXml(nom) || (noms.empty() && nom == u"TypeVersion")) {
       throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres invalide : « %0:s ».", {ANom}));
     }
-    noms.push_back(EnUtf8(nom));
+    noms.emplace_back(nom);
     // Below the root, the node would make a document too deep to be read back.
     if (noms.size() >= ProfondeurMaxParametres) {
       throw EArgumentInvalide(Formater(u"Nom de nœud de paramètres de plus de %0:d niveaux.",
@@ -62,24 +60,35 @@ TypeNoms NomsDuChemin(std::u16string_view ANom) {
   }
 }
 
-pugi::xml_node Chercher(pugi::xml_node ARacine, const TypeNoms& ANoms) {
-  pugi::xml_node noeud = ARacine;
-  for (const std::string& nom : ANoms) noeud = noeud.child(nom.c_str());
-  return noeud;
+TNoeudXml Chercher(TNoeudXml ANoeud, const TypeNoms& ANoms) {
+  for (const std::u16string& nom : ANoms) ANoeud = ANoeud.PremierElement(nom);
+  return ANoeud;
 }
 
-std::int32_t VersionNoeud(pugi::xml_node ANoeud) {
-  const std::string_view texte = ANoeud.attribute("version").value();
-  std::int32_t version = 0;
-  const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), version);
-  return erreur == std::errc() && fin == texte.data() + texte.size() ? version : 0;
-}
-
-void Vider(pugi::xml_node ANoeud) {
-  while (const pugi::xml_node enfant = ANoeud.first_child()) ANoeud.remove_child(enfant);
-  while (const pugi::xml_attribute attribut = ANoeud.first_attribute()) {
-    ANoeud.remove_attribute(attribut);
+std::int32_t VersionNoeud(const TNoeudXml& ANoeud) {
+  const std::u16string texte =
+      ANoeud.Attribut(TPersistanceParametresXml::AttributVersion).value_or(u"");
+  std::string ascii;
+  for (const char16_t c : texte) {
+    if (c > 0x7F) return 0;
+    ascii += static_cast<char>(c);
   }
+  std::int32_t version = 0;
+  const auto [fin, erreur] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), version);
+  return erreur == std::errc() && fin == ascii.data() + ascii.size() ? version : 0;
+}
+
+std::u16string EnDecimal(std::int32_t ANombre) {
+  char tampon[16];
+  const auto resultat = std::to_chars(tampon, tampon + sizeof tampon, ANombre);
+  return std::u16string(tampon, resultat.ptr);
+}
+
+void Vider(const TNoeudXml& ANoeud) {
+  while (const TNoeudXml enfant = ANoeud.PremierEnfant()) {
+    if (!ANoeud.SupprimerEnfant(enfant)) break;
+  }
+  for (const std::u16string& nom : ANoeud.NomsAttributs()) ANoeud.SupprimerAttribut(nom);
 }
 
 }  // namespace
@@ -100,10 +109,7 @@ TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
         Formater(u"Nom de fichier de paramètres invalide : « %0:s ».", {ANomFichier}));
   }
   if (!AModele.empty()) {
-    const std::string texte = EnUtf8(AModele);
-    if (!FModele.load_buffer(texte.data(), texte.size(), pugi::parse_default,
-                             pugi::encoding_utf8) ||
-        !VersionDocumentParametres(FModele)) {
+    if (!LireDocumentParametres(EnUtf8(AModele), FModele)) {
       throw EArgumentInvalide(u"Le modèle de paramètres n'est pas un document de paramètres.");
     }
   }
@@ -113,8 +119,8 @@ TPersistanceParametresXml::TPersistanceParametresXml(IDossierSpecial* ADossiers,
 }
 
 void TPersistanceParametresXml::NouveauDocument() {
-  FDocument.reset();
-  FVersion.SerialiserDansXml(FDocument.append_child(EnUtf8(NomRacine).c_str()));
+  FDocument.Vider();
+  FVersion.SerialiserDansXml(FDocument.Noeud().AjouterElement(NomRacine));
   FVersionDocument = FVersion;
 }
 
@@ -132,7 +138,7 @@ void TPersistanceParametresXml::LireFichier() {
     FCorrompu = false;
     return;
   }
-  pugi::xml_document lu;
+  pf::TDocumentXml lu;
   std::optional<TypeVersion> version;
   if (!tropGrand) version = LireDocumentParametres(lecture.Contenu, lu);
   FCorrompu = !version;
@@ -140,14 +146,14 @@ void TPersistanceParametresXml::LireFichier() {
     NouveauDocument();
     return;
   }
-  FDocument.reset(lu);
+  FDocument = std::move(lu);
   FVersionDocument = std::move(*version);
 }
 
 bool TPersistanceParametresXml::EcrireFichier() {
   if (FCorrompu) return false;
   if (!GetNodeRoot()) NouveauDocument();
-  if (PlusProfondQue(FDocument, ProfondeurMaxParametres)) {
+  if (pf::PlusProfondQue(FDocument.Noeud(), ProfondeurMaxParametres)) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » : le document a plus de %1:d "
                  u"niveaux.",
@@ -157,8 +163,15 @@ bool TPersistanceParametresXml::EcrireFichier() {
   FVersionDocument = FVersion;
   FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
   const std::u16string natif = pf::CheminNatif(FFichier);
-  if (const auto issue = pf::EcrireFichierAtomique(natif, TexteDocumentParametres(FDocument));
-      !issue.Reussie()) {
+  // A document with a root always has a text: none means the DOM failed, and
+  // an empty file would replace the settings.
+  const std::string texte = FDocument.Texte();
+  if (texte.empty()) {
+    throw EEcritureParametres(Formater(
+        u"Impossible d'enregistrer les paramètres « %0:s » : le document XML n'a pu être écrit.",
+        {natif}));
+  }
+  if (const auto issue = pf::EcrireFichierAtomique(natif, texte); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
                  {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));
@@ -166,34 +179,32 @@ bool TPersistanceParametresXml::EcrireFichier() {
   return true;
 }
 
-bool TPersistanceParametresXml::AtteindreNoeud(std::u16string_view aNom, pugi::xml_node& aNoeud,
+bool TPersistanceParametresXml::AtteindreNoeud(std::u16string_view aNom, TNoeudXml& aNoeud,
                                                bool& aModele, std::int32_t& aVersion) {
   const TypeNoms noms = NomsDuChemin(aNom);
   aNoeud = Chercher(GetNodeRoot(), noms);
   aModele = false;
   if (!aNoeud) {
-    aNoeud = Chercher(FModele.document_element(), noms);
+    aNoeud = Chercher(FModele.Racine(), noms);
     aModele = static_cast<bool>(aNoeud);
   }
   aVersion = aNoeud ? VersionNoeud(aNoeud) : 0;
   return static_cast<bool>(aNoeud);
 }
 
-pugi::xml_node TPersistanceParametresXml::AjouterNoeud(std::u16string_view aNom,
-                                                       std::int32_t aVersion, bool aRecreer) {
+TNoeudXml TPersistanceParametresXml::AjouterNoeud(std::u16string_view aNom, std::int32_t aVersion,
+                                                  bool aRecreer) {
   const TypeNoms noms = NomsDuChemin(aNom);
   if (!GetNodeRoot()) NouveauDocument();
-  pugi::xml_node noeud = GetNodeRoot();
+  TNoeudXml noeud = GetNodeRoot();
   bool cree = false;
-  for (const std::string& nom : noms) {
-    pugi::xml_node enfant = noeud.child(nom.c_str());
+  for (const std::u16string& nom : noms) {
+    TNoeudXml enfant = noeud.PremierElement(nom);
     cree = !enfant;
-    noeud = cree ? noeud.append_child(nom.c_str()) : enfant;
+    noeud = cree ? noeud.AjouterElement(nom) : std::move(enfant);
   }
   if (!cree && (aRecreer || VersionNoeud(noeud) != aVersion)) Vider(noeud);
-  pugi::xml_attribute version = noeud.attribute("version");
-  if (!version) version = noeud.append_attribute("version");
-  version.set_value(aVersion);
+  noeud.DefinirAttribut(AttributVersion, EnDecimal(aVersion));
   return noeud;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -90,7 +89,8 @@ class TPersistanceParametresXml : public TObjetInterfacable,
   // The file is not read until LireFichier. Raises EArgumentInvalide for a
   // file name that is empty or holds a separator, ':' or a character a name
   // cannot hold, and for a model that is not a parameter document; raises what
-  // ADossiers->GetDossier raises (EInstanceInvalide).
+  // ADossiers->GetDossier raises (EInstanceInvalide), and
+  // plateforme::EDocumentXml when the system gives no XML document.
   TPersistanceParametresXml(IDossierSpecial* ADossiers, TypeNiveauDossierSpecial ANiveau,
                             std::u16string_view ANomFichier, TypeVersion AVersion,
                             std::u16string_view AModele = {});
@@ -98,16 +98,16 @@ class TPersistanceParametresXml : public TObjetInterfacable,
   // The file, in the framework's form.
   const std::u16string& Fichier() const { return FFichier; }
 
-  pugi::xml_document& GetDocument() override { return FDocument; }
+  plateforme::TDocumentXml& GetDocument() override { return FDocument; }
   TypeVersion GetVersion() override { return FVersionDocument; }
   bool GetCorrompu() override { return FCorrompu; }
   bool EcrireFichier() override;
   void LireFichier() override;
-  pugi::xml_node GetNodeRoot() override { return FDocument.document_element(); }
-  bool AtteindreNoeud(std::u16string_view aNom, pugi::xml_node& aNoeud, bool& aModele,
+  plateforme::TNoeudXml GetNodeRoot() override { return FDocument.Racine(); }
+  bool AtteindreNoeud(std::u16string_view aNom, plateforme::TNoeudXml& aNoeud, bool& aModele,
                       std::int32_t& aVersion) override;
-  pugi::xml_node AjouterNoeud(std::u16string_view aNom, std::int32_t aVersion,
-                              bool aRecreer) override;
+  plateforme::TNoeudXml AjouterNoeud(std::u16string_view aNom, std::int32_t aVersion,
+                                     bool aRecreer) override;
   void ReInitialiserDocument(bool AConserverAncienFichier) override;
   void EffacerCorruption() override;
   TypeNiveauDossierSpecial GetNiveauDossierSpecial() override { return FNiveau; }
@@ -121,8 +121,8 @@ class TPersistanceParametresXml : public TObjetInterfacable,
   std::u16string FFichier;
   TypeVersion FVersion;
   TypeVersion FVersionDocument;
-  pugi::xml_document FDocument;
-  pugi::xml_document FModele;
+  plateforme::TDocumentXml FDocument;
+  plateforme::TDocumentXml FModele;
   bool FCorrompu = false;
 };
 

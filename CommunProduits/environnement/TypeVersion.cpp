@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <pugixml.hpp>
 #include <string>
 
 #include "commun/Format.h"
+#include "plateforme/DocumentXml.h"
 #include "plateforme/Texte.h"
 #include "serialisation/Flux.h"
 #include "serialisation/I_Formatter.h"
@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::u16string_view MessageNumerosInvalides = u"Numéros de version invalides.";
 constexpr std::uint8_t MarqueFormeLongue = 0xFF;
-constexpr char ElementVersion[] = "TypeVersion";
-constexpr char ElementNumero[] = "Numero";
+constexpr std::u16string_view ElementVersion = u"TypeVersion";
+constexpr std::u16string_view ElementNumero = u"Numero";
 // A count read from a formatter reserves no more than this ahead of the
 // numbers actually read.
 constexpr std::size_t ReserveMaximale = 1024;
@@ -29,10 +29,10 @@ constexpr std::size_t ReserveMaximale = 1024;
 bool EstChiffre(char16_t ACaractere) { return ACaractere >= u'0' && ACaractere <= u'9'; }
 
 // A number in decimal, ASCII digits.
-std::string EnDecimal(std::uint32_t ANombre) {
+std::u16string EnDecimal(std::uint32_t ANombre) {
   char tampon[16];
   const auto resultat = std::to_chars(tampon, tampon + sizeof tampon, ANombre);
-  return std::string(tampon, resultat.ptr);
+  return std::u16string(tampon, resultat.ptr);
 }
 
 bool EstCompacte(const TypeVersion::TypeNumeros& ANumeros) {
@@ -41,48 +41,26 @@ bool EstCompacte(const TypeVersion::TypeNumeros& ANumeros) {
                      [](std::uint32_t ANombre) { return ANombre <= 255; });
 }
 
-// The first child element named ANom: text, comments and processing
-// instructions that happen to bear the name are not elements.
-pugi::xml_node PremierElement(pugi::xml_node AParent, const char* ANom) {
-  for (pugi::xml_node enfant = AParent.first_child(); enfant; enfant = enfant.next_sibling()) {
-    if (enfant.type() == pugi::node_element && std::string_view(enfant.name()) == ANom) {
-      return enfant;
-    }
-  }
-  return {};
-}
-
-// The text of an element: its own text and CDATA children, in order.
-std::string TexteElement(pugi::xml_node AElement) {
-  std::string texte;
-  for (pugi::xml_node enfant = AElement.first_child(); enfant; enfant = enfant.next_sibling()) {
-    if (enfant.type() == pugi::node_pcdata || enfant.type() == pugi::node_cdata) {
-      texte += enfant.value();
-    }
-  }
-  return texte;
-}
-
-bool EstBlanc(char ACaractere) {
-  return ACaractere == ' ' || ACaractere == '\t' || ACaractere == '\r' || ACaractere == '\n';
+bool EstBlanc(char16_t ACaractere) {
+  return ACaractere == u' ' || ACaractere == u'\t' || ACaractere == u'\r' || ACaractere == u'\n';
 }
 
 // A signed 32-bit decimal stored as its unsigned pattern, or an unsigned one
 // up to 4294967295: printing a version gives the latter, and it must read back.
-bool LireNumeroXml(std::string_view ATexte, std::uint32_t& ANombre) {
+bool LireNumeroXml(std::u16string_view ATexte, std::uint32_t& ANombre) {
   while (!ATexte.empty() && EstBlanc(ATexte.front())) ATexte.remove_prefix(1);
   while (!ATexte.empty() && EstBlanc(ATexte.back())) ATexte.remove_suffix(1);
   bool negatif = false;
-  if (!ATexte.empty() && (ATexte.front() == '-' || ATexte.front() == '+')) {
-    negatif = ATexte.front() == '-';
+  if (!ATexte.empty() && (ATexte.front() == u'-' || ATexte.front() == u'+')) {
+    negatif = ATexte.front() == u'-';
     ATexte.remove_prefix(1);
   }
   if (ATexte.empty()) return false;
   const std::uint64_t limite = negatif ? 0x80000000u : 0xFFFFFFFFu;
   std::uint64_t valeur = 0;
-  for (const char c : ATexte) {
-    if (c < '0' || c > '9') return false;
-    valeur = valeur * 10 + static_cast<std::uint64_t>(c - '0');
+  for (const char16_t c : ATexte) {
+    if (!EstChiffre(c)) return false;
+    valeur = valeur * 10 + static_cast<std::uint64_t>(c - u'0');
     if (valeur > limite) return false;
   }
   ANombre = static_cast<std::uint32_t>(negatif ? (0x100000000u - valeur) : valeur);
@@ -226,38 +204,36 @@ void TypeVersion::Deserialiser(IFormatter& AFormateur) {
   Numeros = std::move(numeros);
 }
 
-pugi::xml_node TypeVersion::SerialiserDansXml(pugi::xml_node ANoeud) const {
+plateforme::TNoeudXml TypeVersion::SerialiserDansXml(const plateforme::TNoeudXml& ANoeud) const {
   if (!ANoeud) throw EArgumentInvalide(u"Nœud XML absent pour écrire une version.");
-  if (const pugi::xml_node ancien = PremierElement(ANoeud, ElementVersion)) {
-    ANoeud.remove_child(ancien);
+  if (const plateforme::TNoeudXml ancien = ANoeud.PremierElement(ElementVersion)) {
+    ANoeud.SupprimerEnfant(ancien);
   }
-  pugi::xml_node element = ANoeud.append_child(ElementVersion);
+  const plateforme::TNoeudXml element = ANoeud.AjouterElement(ElementVersion);
   if (!element) {
     throw EArgumentInvalide(u"Le nœud XML ne peut pas recevoir l'élément d'une version.");
   }
   for (const std::uint32_t nombre : Numeros) {
-    element.append_child(ElementNumero)
-        .append_child(pugi::node_pcdata)
-        .set_value(EnDecimal(nombre).c_str());
+    element.AjouterElement(ElementNumero).AjouterTexte(EnDecimal(nombre));
   }
   return element;
 }
 
-void TypeVersion::DeserialiserDepuisXml(pugi::xml_node ANoeud) {
+void TypeVersion::DeserialiserDepuisXml(const plateforme::TNoeudXml& ANoeud) {
   if (!ANoeud) throw EArgumentInvalide(u"Nœud XML absent pour lire une version.");
   TypeNumeros numeros;
-  const pugi::xml_node element = PremierElement(ANoeud, ElementVersion);
-  for (pugi::xml_node numero = element.first_child(); numero; numero = numero.next_sibling()) {
-    if (numero.type() != pugi::node_element || std::string_view(numero.name()) != ElementNumero) {
+  const plateforme::TNoeudXml element = ANoeud.PremierElement(ElementVersion);
+  for (plateforme::TNoeudXml numero = element.PremierEnfant(); numero; numero = numero.Suivant()) {
+    if (numero.Type() != plateforme::TypeNoeudXml::Element || numero.Nom() != ElementNumero) {
       continue;
     }
-    const std::string texte = TexteElement(numero);
+    const std::u16string texte = numero.Texte();
     std::uint32_t nombre = 0;
     if (!LireNumeroXml(texte, nombre)) {
       throw EConvertError(
           Formater(u"'%0:.40s' n'est pas un numéro de version valide : un entier de -2147483648 à "
                    u"4294967295 est attendu.",
-                   {plateforme::DepuisUtf8(texte)}));
+                   {texte}));
     }
     numeros.push_back(nombre);
   }

@@ -14,8 +14,8 @@
 #include "commun/Exception.h"
 #include "comparaison/ComparateurParDefaut.h"
 
-namespace pugi {
-class xml_node;
+namespace kv::plateforme {
+class TNoeudXml;
 }
 
 namespace kv {
@@ -93,16 +93,17 @@ struct TypeVersion {
   // new one appended last, holding one element "Numero" per number with its
   // decimal text; answers it. Raises EArgumentInvalide for a null node or one
   // that cannot hold elements.
-  pugi::xml_node SerialiserDansXml(pugi::xml_node ANoeud) const;
+  plateforme::TNoeudXml SerialiserDansXml(const plateforme::TNoeudXml& ANoeud) const;
   // Reads the first child element "TypeVersion" of ANoeud: the empty version
-  // when there is none, else one number per child element "Numero", in order.
+  // when there is none, else one number per child element "Numero", in order,
+  // from the element's own text (TNoeudXml::Texte: a comment does not split it).
   // A number is written in decimal, with an optional sign and surrounding
   // white space; negative values down to -2147483648 stand for their unsigned
   // 32-bit pattern (-1 is 4294967295), and values up to 4294967295 are taken
   // as they are, so that every version written reads back. Anything else,
   // including a "Numero" without text, raises EConvertError and leaves the
   // version as it was. Raises EArgumentInvalide for a null node.
-  void DeserialiserDepuisXml(pugi::xml_node ANoeud);
+  void DeserialiserDepuisXml(const plateforme::TNoeudXml& ANoeud);
 
   friend bool operator==(const TypeVersion& AGauche, const TypeVersion& ADroite) {
     return Comparer(AGauche, ADroite) == 0;

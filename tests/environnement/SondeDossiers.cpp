@@ -97,7 +97,7 @@ int EcritureLimitee(const char* ALimite) {
   const auto persistance = Nouveau<TPersistanceParametresXml>(
       Dossiers().Get(), TypeNiveauDossierSpecial::NDS_Application, u"Essai.xml", TypeVersion{2});
   persistance->LireFichier();
-  persistance->AjouterNoeud(u"Gros", 1, true).text().set(std::string(65536, 'x').c_str());
+  persistance->AjouterNoeud(u"Gros", 1, true).AjouterTexte(std::u16string(65536, u'x'));
   ::signal(SIGXFSZ, SIG_IGN);
   const rlim_t limite = std::stoul(ALimite);
   const rlimit limites{limite, limite};

@@ -12,6 +12,7 @@
 #include "environnement/ImplDossierSpecial.h"
 #include "environnement/ImplPersistanceParametresXml.h"
 #include "environnement/InformationEssai.h"
+#include "outils/DescriptionXml.h"
 #include "outils/EnvironnementIsole.h"
 #include "outils/ProcessusEnfant.h"
 #include "plateforme/Texte.h"
@@ -20,6 +21,7 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
+using plateforme::TNoeudXml;
 using enum TypeNiveauDossierSpecial;
 
 const char16_t Modele[] =
@@ -32,8 +34,6 @@ std::string Lire(const fs::path& AChemin) {
   contenu << fichier.rdbuf();
   return contenu.str();
 }
-
-std::string Texte(pugi::xml_node ANoeud) { return ANoeud.text().get(); }
 
 class PersistanceXml : public testing::Test {
  protected:
@@ -76,7 +76,7 @@ TEST_F(PersistanceXml, SansFichierUnDocumentNeuf) {
   persistance->LireFichier();
   EXPECT_FALSE(persistance->GetCorrompu());
   EXPECT_EQ(persistance->GetVersion(), (TypeVersion{2, 1}));
-  EXPECT_STREQ(persistance->GetNodeRoot().name(), "Parametres");
+  EXPECT_EQ(persistance->GetNodeRoot().Nom(), u"Parametres");
   EXPECT_FALSE(fs::exists(Fichier()));
 }
 
@@ -84,10 +84,11 @@ TEST_F(PersistanceXml, AllerRetourParLeFichier) {
   {
     const auto persistance = Persistance();
     persistance->LireFichier();
-    persistance->AjouterNoeud(u"Affichage", 3, false).append_child("Police").text().set("Sans");
+    persistance->AjouterNoeud(u"Affichage", 3, false)
+        .AjouterElement(u"Police")
+        .AjouterTexte(u"Sans");
     persistance->AjouterNoeud(u"Comptes/Banque", -2, false)
-        .text()
-        .set(plateforme::VersUtf8(u"Crédit € \U0001D11E <&>").c_str());
+        .AjouterTexte(u"Crédit € \U0001D11E <&>");
     EXPECT_TRUE(persistance->EcrireFichier());
   }
   EXPECT_EQ(Entrees(), std::set<std::string>{"Essai.xml"});
@@ -96,18 +97,20 @@ TEST_F(PersistanceXml, AllerRetourParLeFichier) {
   relue->LireFichier();
   EXPECT_FALSE(relue->GetCorrompu());
   EXPECT_EQ(relue->GetVersion(), (TypeVersion{2, 1}));
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = true;
   std::int32_t version = 0;
   ASSERT_TRUE(relue->AtteindreNoeud(u"Comptes/Banque", noeud, modele, version));
   EXPECT_FALSE(modele);
   EXPECT_EQ(version, -2);
-  EXPECT_EQ(plateforme::DepuisUtf8(Texte(noeud)), u"Crédit € \U0001D11E <&>");
+  EXPECT_EQ(noeud.Texte(), u"Crédit € \U0001D11E <&>");
   ASSERT_TRUE(relue->AtteindreNoeud(u"Affichage", noeud, modele, version));
   EXPECT_EQ(version, 3);
-  EXPECT_EQ(Texte(noeud.child("Police")), "Sans");
+  EXPECT_EQ(noeud.PremierElement(u"Police").Texte(), u"Sans");
   EXPECT_EQ(&relue->GetDocument(), &relue->GetDocument());
-  EXPECT_EQ(relue->GetDocument().document_element(), relue->GetNodeRoot());
+  EXPECT_EQ(tests::DescriptionXml(relue->GetDocument().Noeud()),
+            tests::DescriptionXml(relue->GetNodeRoot()))
+      << "the root is the document's only content";
 }
 
 // The document keeps the version of the format it was written in until this
@@ -137,17 +140,30 @@ class AjoutNoeud : public PersistanceXml, public testing::WithParamInterface<Typ
 
 TEST_P(AjoutNoeud, UnNoeudPresentEstVideSiOnLeRecreeOuQueSaVersionChange) {
   const auto persistance = Persistance();
-  pugi::xml_node noeud = persistance->AjouterNoeud(u"Section/Sous", 5, false);
-  noeud.append_child("Valeur").text().set("1");
-  noeud.append_attribute("autre") = "a";
-  const pugi::xml_node encore =
+  const TNoeudXml noeud = persistance->AjouterNoeud(u"Section/Sous", 5, false);
+  noeud.AjouterElement(u"Valeur").AjouterTexte(u"1");
+  noeud.DefinirAttribut(u"autre", u"a");
+  const TNoeudXml encore =
       persistance->AjouterNoeud(u"Section/Sous", GetParam().Version, GetParam().Recreer);
-  EXPECT_EQ(encore, noeud);
-  EXPECT_EQ(static_cast<bool>(encore.child("Valeur")), GetParam().Garde);
-  EXPECT_EQ(static_cast<bool>(encore.attribute("autre")), GetParam().Garde);
-  EXPECT_EQ(encore.attribute("version").as_int(), GetParam().Version);
-  EXPECT_FALSE(encore.parent().attribute("version")) << "levels on the way have no version";
-  EXPECT_EQ(persistance->GetNodeRoot().select_nodes("Section").size(), 1u);
+  EXPECT_EQ(static_cast<bool>(encore.PremierElement(u"Valeur")), GetParam().Garde);
+  EXPECT_EQ(encore.Attribut(u"autre").has_value(), GetParam().Garde);
+  EXPECT_EQ(encore.Attribut(u"version"),
+            plateforme::DepuisUtf8(std::to_string(GetParam().Version)));
+  EXPECT_FALSE(encore.Parent().Attribut(u"version")) << "levels on the way have no version";
+  // The node already there is answered, not a second one beside it.
+  const std::string attendu =
+      std::string("<Section><Sous autre=\"a\" version=\"5\"><Valeur>1</Valeur>") +
+      "</Sous></Section>";
+  const std::string section =
+      tests::DescriptionXml(persistance->GetNodeRoot().PremierElement(u"Section"));
+  if (GetParam().Garde) {
+    EXPECT_EQ(section, attendu);
+  } else {
+    EXPECT_EQ(section, "<Section><Sous version=\"" + std::to_string(GetParam().Version) +
+                           "\"></Sous></Section>");
+  }
+  EXPECT_FALSE(persistance->GetNodeRoot().PremierElement(u"Section").Suivant())
+      << "a second section was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, AjoutNoeud,
@@ -158,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, AjoutNoeud,
 
 TEST_F(PersistanceXml, UnNoeudAbsentSeCherchePuisDansLeModele) {
   const auto persistance = Persistance({2, 1}, Modele);
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = true;
   std::int32_t version = 7;
   EXPECT_FALSE(persistance->AtteindreNoeud(u"Absent/Ici", noeud, modele, version));
@@ -168,7 +184,7 @@ TEST_F(PersistanceXml, UnNoeudAbsentSeCherchePuisDansLeModele) {
 
   ASSERT_TRUE(persistance->AtteindreNoeud(u"Defauts/Couleur", noeud, modele, version));
   EXPECT_TRUE(modele);
-  EXPECT_EQ(Texte(noeud), "bleu");
+  EXPECT_EQ(noeud.Texte(), u"bleu");
   EXPECT_EQ(version, 0) << "no version attribute";
   ASSERT_TRUE(persistance->AtteindreNoeud(u"Defauts", noeud, modele, version));
   EXPECT_EQ(version, 4);
@@ -184,8 +200,8 @@ TEST_F(PersistanceXml, UnNoeudAbsentSeCherchePuisDansLeModele) {
 
 TEST_F(PersistanceXml, UneVersionIllisibleVautZero) {
   const auto persistance = Persistance();
-  persistance->AjouterNoeud(u"A", 1, false).attribute("version") = "12abc";
-  pugi::xml_node noeud;
+  persistance->AjouterNoeud(u"A", 1, false).DefinirAttribut(u"version", u"12abc");
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 7;
   ASSERT_TRUE(persistance->AtteindreNoeud(u"A", noeud, modele, version));
@@ -196,7 +212,7 @@ class NomInvalide : public PersistanceXml, public testing::WithParamInterface<st
 
 TEST_P(NomInvalide, EstRefuse) {
   const auto persistance = Persistance();
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 0;
   EXPECT_THROW(persistance->AtteindreNoeud(GetParam(), noeud, modele, version), EArgumentInvalide);
@@ -226,7 +242,7 @@ TEST_F(PersistanceXml, LesNomsXmlSontAdmis) {
   ASSERT_TRUE(persistance->EcrireFichier());
   const auto relue = Persistance();
   relue->LireFichier();
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 0;
   EXPECT_TRUE(relue->AtteindreNoeud(u"Été", noeud, modele, version));
@@ -251,7 +267,7 @@ TEST_P(FichierCorrompu, ResteIntactJusquAEffacerLaCorruption) {
   persistance->LireFichier();
   EXPECT_TRUE(persistance->GetCorrompu());
   EXPECT_EQ(persistance->GetVersion(), (TypeVersion{2, 1})) << "a new document in memory";
-  EXPECT_FALSE(persistance->GetNodeRoot().first_child().next_sibling());
+  EXPECT_FALSE(persistance->GetNodeRoot().PremierEnfant().Suivant());
   persistance->AjouterNoeud(u"Neuf", 1, false);
   EXPECT_FALSE(persistance->EcrireFichier());
   EXPECT_EQ(Lire(Fichier()), GetParam());
@@ -263,7 +279,7 @@ TEST_P(FichierCorrompu, ResteIntactJusquAEffacerLaCorruption) {
   const auto relue = Persistance();
   relue->LireFichier();
   EXPECT_FALSE(relue->GetCorrompu());
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 0;
   EXPECT_TRUE(relue->AtteindreNoeud(u"Neuf", noeud, modele, version));
@@ -301,8 +317,8 @@ TEST_F(PersistanceXml, UnDocumentTropProfondNEstPasEnregistre) {
   persistance->AjouterNoeud(u"Garde", 1, false);
   ASSERT_TRUE(persistance->EcrireFichier());
   const std::string avant = Lire(Fichier());
-  pugi::xml_node noeud = persistance->GetNodeRoot();
-  for (int i = 0; i < 256; ++i) noeud = noeud.append_child("a");
+  TNoeudXml noeud = persistance->GetNodeRoot();
+  for (int i = 0; i < 256; ++i) noeud = noeud.AjouterElement(u"a");
   EXPECT_THROW(persistance->EcrireFichier(), EEcritureParametres);
   EXPECT_EQ(Lire(Fichier()), avant);
 }
@@ -313,7 +329,7 @@ TEST_F(PersistanceXml, ReInitialiserPeutGarderLAncienFichier) {
   persistance->LireFichier();
   persistance->ReInitialiserDocument(false);
   EXPECT_EQ(Lire(Fichier()), "<Parametres><A/></Parametres>") << "left until the next write";
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 0;
   EXPECT_FALSE(persistance->AtteindreNoeud(u"A", noeud, modele, version));
@@ -342,7 +358,7 @@ TEST_F(PersistanceXml, UnFichierIllisibleEstUneErreurDeLecture) {
   persistance->AjouterNoeud(u"Garde", 1, false);
   EXPECT_THROW(persistance->LireFichier(), ELectureParametres);
   EXPECT_FALSE(persistance->GetCorrompu());
-  pugi::xml_node noeud;
+  TNoeudXml noeud;
   bool modele = false;
   std::int32_t version = 0;
   EXPECT_TRUE(persistance->AtteindreNoeud(u"Garde", noeud, modele, version)) << "unchanged";
@@ -363,8 +379,11 @@ TEST_F(PersistanceXml, UnDossierImpossibleEmpecheLEcriture) {
 // The disk fills up in the middle of the new document: the child's file size
 // is limited, so that its write really fails.
 TEST_F(PersistanceXml, UneEcritureInterrompueLaisseLAncienDocument) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to make the write fail";
+#endif
   const auto persistance = Persistance();
-  persistance->AjouterNoeud(u"Garde", 1, false).text().set("ancien");
+  persistance->AjouterNoeud(u"Garde", 1, false).AjouterTexte(u"ancien");
   ASSERT_TRUE(persistance->EcrireFichier());
   const std::string avant = Lire(Fichier());
 

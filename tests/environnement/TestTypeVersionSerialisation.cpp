@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <pugixml.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FormateurEnregistreur.h"
 #include "commun/Format.h"
 #include "environnement/TypeVersion.h"
+#include "outils/DescriptionXml.h"
 #include "outils/SurveillanceAllocations.h"
 #include "serialisation/FluxMemoire.h"
 #include "serialisation/FormateurBinaire.h"
@@ -19,11 +18,14 @@ namespace {
 using tests::TFormateurEnregistreur;
 using TypeGenre = TFormateurEnregistreur::TypeGenre;
 using TypeNumeros = TypeVersion::TypeNumeros;
+using plateforme::TDocumentXml;
+using plateforme::TNoeudXml;
+using tests::DescriptionXml;
 
-std::string EnTexte(const pugi::xml_node& ANoeud) {
-  std::ostringstream flux;
-  ANoeud.print(flux, "", pugi::format_raw);
-  return flux.str();
+TDocumentXml Charge(const std::string& ATexte) {
+  TDocumentXml document;
+  EXPECT_TRUE(document.Charger(ATexte, 64)) << ATexte;
+  return document;
 }
 
 TEST(TypeVersionFormateur, EcritLeNombrePuisChaqueNumero) {
@@ -157,28 +159,29 @@ TEST(TypeVersionFormateur, AllerRetourParLeFormateurBinaire) {
 }
 
 TEST(TypeVersionXml, Forme) {
-  pugi::xml_document document;
-  pugi::xml_node racine = document.append_child("Racine");
-  racine.append_child("Avant");
-  const pugi::xml_node element = TypeVersion{1, 4294967295u, 0}.SerialiserDansXml(racine);
-  EXPECT_EQ(EnTexte(racine),
-            "<Racine><Avant/><TypeVersion><Numero>1</Numero><Numero>4294967295</Numero>"
-            "<Numero>0</Numero></TypeVersion></Racine>");
-  EXPECT_EQ(element, racine.last_child());
-  EXPECT_EQ(EnTexte(TypeVersion{}.SerialiserDansXml(racine)), "<TypeVersion/>");
+  TDocumentXml document;
+  const TNoeudXml racine = document.Noeud().AjouterElement(u"Racine");
+  racine.AjouterElement(u"Avant");
+  const TNoeudXml element = TypeVersion{1, 4294967295u, 0}.SerialiserDansXml(racine);
+  const std::string attendu =
+      "<TypeVersion><Numero>1</Numero><Numero>4294967295</Numero><Numero>0</Numero>"
+      "</TypeVersion>";
+  EXPECT_EQ(DescriptionXml(racine), "<Racine><Avant></Avant>" + attendu + "</Racine>");
+  EXPECT_EQ(DescriptionXml(element), attendu) << "the element answered is the one written";
+  EXPECT_EQ(DescriptionXml(TypeVersion{}.SerialiserDansXml(racine)), "<TypeVersion></TypeVersion>");
 }
 
 // Writing twice leaves one child: the first one found is replaced by a new one
 // at the end.
 TEST(TypeVersionXml, EcrireDeuxFoisLaisseUnSeulEnfant) {
-  pugi::xml_document document;
-  pugi::xml_node racine = document.append_child("Racine");
+  TDocumentXml document;
+  const TNoeudXml racine = document.Noeud().AjouterElement(u"Racine");
   TypeVersion{1}.SerialiserDansXml(racine);
-  racine.append_child("Apres");
+  racine.AjouterElement(u"Apres");
   TypeVersion{2, 3}.SerialiserDansXml(racine);
-  EXPECT_EQ(EnTexte(racine),
-            "<Racine><Apres/><TypeVersion><Numero>2</Numero><Numero>3</Numero></TypeVersion>"
-            "</Racine>");
+  EXPECT_EQ(DescriptionXml(racine),
+            "<Racine><Apres></Apres><TypeVersion><Numero>2</Numero><Numero>3</Numero>"
+            "</TypeVersion></Racine>");
   TypeVersion relue;
   relue.DeserialiserDepuisXml(racine);
   EXPECT_EQ(relue, (TypeVersion{2, 3}));
@@ -187,16 +190,14 @@ TEST(TypeVersionXml, EcrireDeuxFoisLaisseUnSeulEnfant) {
 TEST(TypeVersionXml, AllerRetour) {
   for (const TypeVersion& version : {TypeVersion{}, TypeVersion{0}, TypeVersion{1, 2, 3},
                                      TypeVersion{4294967295u, 2147483648u, 2147483647u}}) {
-    pugi::xml_document document;
-    version.SerialiserDansXml(document.append_child("Racine"));
+    TDocumentXml document;
+    version.SerialiserDansXml(document.Noeud().AjouterElement(u"Racine"));
     // Through the text of the document, as a file would keep it.
-    std::ostringstream texte;
-    document.save(texte);
-    pugi::xml_document relu;
-    ASSERT_TRUE(relu.load_string(texte.str().c_str()));
+    const std::string texte = document.Texte();
+    const TDocumentXml relu = Charge(texte);
     TypeVersion lue{9, 9};
-    lue.DeserialiserDepuisXml(relu.child("Racine"));
-    EXPECT_EQ(lue, version) << texte.str();
+    lue.DeserialiserDepuisXml(relu.Racine());
+    EXPECT_EQ(lue, version) << texte;
   }
 }
 
@@ -221,10 +222,8 @@ TEST(TypeVersionXml, LectureDesNumeros) {
   for (const TypeCas& c : cas) {
     const std::string xml =
         std::string("<R><TypeVersion><Numero>") + c.Texte + "</Numero></TypeVersion></R>";
-    pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(xml.c_str())) << xml;
     TypeVersion version;
-    version.DeserialiserDepuisXml(document.child("R"));
+    version.DeserialiserDepuisXml(Charge(xml).Racine());
     EXPECT_EQ(version, TypeVersion{c.Attendu}) << xml;
   }
 }
@@ -234,11 +233,10 @@ TEST(TypeVersionXml, NumeroQuiNEstPasUnEntier) {
                             "-2147483649", "99999999999999999999999"}) {
     const std::string xml = std::string("<R><TypeVersion><Numero>7</Numero><Numero>") + texte +
                             "</Numero></TypeVersion></R>";
-    pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(xml.c_str())) << xml;
+    const TDocumentXml document = Charge(xml);
     TypeVersion version{5};
     try {
-      version.DeserialiserDepuisXml(document.child("R"));
+      version.DeserialiserDepuisXml(document.Racine());
       ADD_FAILURE() << xml;
     } catch (const EConvertError& e) {
       const std::u16string attendu =
@@ -273,23 +271,23 @@ TEST(TypeVersionXml, ElementsConsideres) {
       {"<R><TypeVersion><Numero>5<b>6</b></Numero></TypeVersion></R>", {5}},
   };
   for (const TypeCas& c : cas) {
-    pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(c.Xml)) << c.Xml;
     TypeVersion version{9};
-    version.DeserialiserDepuisXml(document.child("R"));
+    version.DeserialiserDepuisXml(Charge(c.Xml).Racine());
     EXPECT_EQ(version.Numeros, c.Attendu) << c.Xml;
   }
 }
 
 TEST(TypeVersionXml, NoeudsQuiNePeuventServir) {
   TypeVersion version{1};
-  EXPECT_THROW(version.SerialiserDansXml(pugi::xml_node()), EArgumentInvalide);
-  EXPECT_THROW(version.DeserialiserDepuisXml(pugi::xml_node()), EArgumentInvalide);
-  pugi::xml_document document;
-  pugi::xml_node texte = document.append_child("R").append_child(pugi::node_pcdata);
-  texte.set_value("x");
+  EXPECT_THROW(version.SerialiserDansXml(TNoeudXml()), EArgumentInvalide);
+  EXPECT_THROW(version.DeserialiserDepuisXml(TNoeudXml()), EArgumentInvalide);
+  TDocumentXml document;
+  const TNoeudXml texte = document.Noeud().AjouterElement(u"R").AjouterTexte(u"x");
   EXPECT_THROW(version.SerialiserDansXml(texte), EArgumentInvalide);
-  EXPECT_EQ(EnTexte(document), "<R>x</R>");
+  EXPECT_EQ(DescriptionXml(document.Noeud()), "<R>x</R>");
+  // A document has one root: another cannot take its place beside it.
+  EXPECT_THROW(version.SerialiserDansXml(document.Noeud()), EArgumentInvalide);
+  EXPECT_EQ(DescriptionXml(document.Noeud()), "<R>x</R>");
 }
 
 }  // namespace

@@ -5,30 +5,31 @@
 
 #include <chrono>
 #include <cstdint>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
 #include "Proprietes.h"
 #include "environnement/DocumentParametres.h"
+#include "outils/DescriptionXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AOctets, std::size_t ATaille) {
   const std::string_view texte(reinterpret_cast<const char*>(AOctets), ATaille);
-  pugi::xml_document document;
+  kv::plateforme::TDocumentXml document;
   const auto debut = std::chrono::steady_clock::now();
   const auto version = kv::LireDocumentParametres(texte, document);
   KV_VERIFIER(std::chrono::steady_clock::now() - debut < std::chrono::seconds(2));
   if (!version) return 0;
-  KV_VERIFIER(!kv::PlusProfondQue(document, kv::ProfondeurMaxParametres));
+  KV_VERIFIER(!kv::plateforme::PlusProfondQue(document.Noeud(), kv::ProfondeurMaxParametres));
 
   // Each line is indented by its depth, and escaping a character takes at most
   // six: the saved text grows linearly with the document.
-  const std::string ecrit = kv::TexteDocumentParametres(document);
+  const std::string ecrit = document.Texte();
   KV_VERIFIER(ecrit.size() <= (ATaille + 64) * (2 * kv::ProfondeurMaxParametres + 8));
 
-  pugi::xml_document relu;
+  kv::plateforme::TDocumentXml relu;
   const auto versionRelue = kv::LireDocumentParametres(ecrit, relu);
   KV_VERIFIER(versionRelue && *versionRelue == *version);
-  KV_VERIFIER(kv::TexteDocumentParametres(relu) == ecrit);
+  KV_VERIFIER(kv::tests::DescriptionXml(relu.Noeud()) ==
+              kv::tests::DescriptionXml(document.Noeud()));
   return 0;
 }

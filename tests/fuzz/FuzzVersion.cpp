@@ -2,13 +2,13 @@
 // XML form, each checked against what it must give back.
 
 #include <cstdint>
-#include <pugixml.hpp>
 #include <span>
 #include <string>
 
 #include "Proprietes.h"
 #include "commun/Format.h"
 #include "environnement/TypeVersion.h"
+#include "plateforme/DocumentXml.h"
 
 namespace {
 
@@ -92,22 +92,22 @@ void VerifierTexte(std::u16string_view ATexte) {
 // A version read from a document is written and read back the same; what is
 // not a number raises a conversion error, nothing else.
 void VerifierXml(const std::uint8_t* AOctets, std::size_t ATaille) {
-  pugi::xml_document document;
-  if (!document.load_buffer(AOctets, ATaille)) return;
-  for (pugi::xml_node noeud : {pugi::xml_node(document), document.first_child()}) {
-    if (!noeud) continue;
+  kv::plateforme::TDocumentXml document;
+  if (!document.Charger({reinterpret_cast<const char*>(AOctets), ATaille}, 256)) return;
+  for (const kv::plateforme::TNoeudXml& noeud : {document.Noeud(), document.Racine()}) {
     TypeVersion version;
     try {
       version.DeserialiserDepuisXml(noeud);
     } catch (const kv::EConvertError&) {
       continue;
     }
-    pugi::xml_document copie;
-    version.SerialiserDansXml(copie.append_child("R"));
+    kv::plateforme::TDocumentXml copie;
+    version.SerialiserDansXml(copie.Noeud().AjouterElement(u"R"));
     TypeVersion relue{1};
-    relue.DeserialiserDepuisXml(copie.child("R"));
+    relue.DeserialiserDepuisXml(copie.Racine());
     KV_VERIFIER(relue == version);
-    if (noeud.type() == pugi::node_element || noeud.type() == pugi::node_document) {
+    // A document node holds one root already: only elements take a new one.
+    if (noeud.Type() == kv::plateforme::TypeNoeudXml::Element) {
       version.SerialiserDansXml(noeud);
       relue.DeserialiserDepuisXml(noeud);
       KV_VERIFIER(relue == version);

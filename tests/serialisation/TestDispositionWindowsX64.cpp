@@ -106,11 +106,117 @@ TEST(DispositionWindowsX64, EntreesQuiNeDecriventPasUneMethode) {
                EArgumentInvalide);
 }
 
+using namespace registres_x64;
+
+TypeEmplacement Ent(std::int32_t ARegistre) {
+  return {TypeGenreEmplacement::geRegistreEntier, ARegistre};
+}
+TypeEmplacement Sse(std::int32_t ARegistre) {
+  return {TypeGenreEmplacement::geRegistreSse, ARegistre};
+}
+TypeEmplacement Pile(std::int32_t AOffset) { return {TypeGenreEmplacement::gePile, AOffset}; }
+
+// The compiler's Windows x64 layout, where it parts from the framework's
+// rules above and where it agrees with them.
+struct TypeCasCpp {
+  const char* Nom;
+  TypeEntreeDispositionMethode Entree;
+  std::vector<TypeDispositionParametre> Parametres;  // {Offset, Modes}
+  std::vector<TypeEmplacement> Emplacements;
+  std::vector<TypeEmplacement> EmplacementsResultat;
+  std::int32_t TaillePile;
+  std::uint8_t MasqueSse;
+};
+
+const std::vector<TypeCasCpp>& CasCpp() {
+  const TypeEntreeDisposition i32 = Entier(4), d = Flottant(8);
+  static const std::vector<TypeCasCpp> cas = {
+      // One position: the address of the caller's copy; the double is then
+      // argument 2, in XMM2 (the framework's rules: two positions, XMM3).
+      {"un tableau ouvert est l'adresse d'une copie",
+       Methode({TableauOuvert(), d, i32}),
+       {{32, mpsER}, {40, mpsE}, {48, mpsE}},
+       {Ent(RCX), Ent(RDX), Sse(2), Ent(R9)},
+       {},
+       32,
+       0x04},
+      // const T& of 1, 2, 4 or 8 bytes: an address, where the rules pass the value.
+      {"const T& de 4 et 8 octets, ensemble const : des adresses",
+       Methode({Entier(4, mpsER), Record(8, {}, mpsER), Ensemble(3, mpsER), d}),
+       {{32, mpsER}, {40, mpsER}, {48, mpsER}, {56, mpsE}},
+       {Ent(RCX), Ent(RDX), Ent(R8), Ent(R9), Pile(32)},
+       {},
+       48,
+       0},
+      // Not trivially copyable: the address of a copy, even in 8 bytes; an
+      // out parameter is the address of the caller's variable.
+      {"tableau dynamique par valeur, sortie, chaîne",
+       Methode({PointeurGere(), Entier(4, mpsSR), Chaine(), d}),
+       {{32, mpsER}, {40, mpsSR}, {48, mpsER}, {56, mpsE}},
+       {Ent(RCX), Ent(RDX), Ent(R8), Ent(R9), Pile(32)},
+       {},
+       48,
+       0},
+      {"valeurs de 1, 2, 4, 8 octets par valeur, 3 et 16 par adresse",
+       Methode({Record(3, {}), Record(4, {}), d, Record(16, {}), Entier(1), Flottant(4)}),
+       {{32, mpsER}, {40, mpsE}, {48, mpsE}, {56, mpsER}, {64, mpsE}, {72, mpsE}},
+       {Ent(RCX), Ent(RDX), Ent(R8), Sse(3), Pile(32), Pile(40), Pile(48)},
+       {},
+       64,
+       0x08},
+      // The hidden result address comes first, in RCX; the interface in RDX.
+      {"une chaîne en résultat passe avant l'interface",
+       Fonction(Chaine(), {d, i32}),
+       {{32, mpsSR}, {40, mpsE}, {48, mpsE}},
+       {Ent(RDX), Ent(RCX), Sse(2), Ent(R9)},
+       {},
+       32,
+       0x04},
+      {"un record de 8 octets revient dans RAX, un double dans XMM0",
+       Fonction(Record(8, {}), {Flottant(4)}),
+       {{0, mpsS}, {32, mpsE}},
+       {Ent(RCX), Sse(1)},
+       {Ent(RAX)},
+       32,
+       0x02},
+      {"un double en résultat", Fonction(d, {}), {{0, mpsS}}, {Ent(RCX)}, {Sse(0)}, 32, 0},
+      {"une référence d'interface en résultat, 8 octets gérés : adresse cachée",
+       Fonction(PointeurGere(), {}),
+       {{32, mpsSR}},
+       {Ent(RDX), Ent(RCX)},
+       {},
+       32,
+       0},
+  };
+  return cas;
+}
+
+TEST(DispositionWindowsX64Cpp, RegleDesAppelsDuCompilateur) {
+  for (const TypeCasCpp& c : CasCpp()) {
+    SCOPED_TRACE(c.Nom);
+    const TypeDispositionMethode d = DispositionWindowsX64Cpp().Disposer(c.Entree);
+    ASSERT_EQ(d.Parametres.size(), c.Parametres.size());
+    for (std::size_t i = 0; i < c.Parametres.size(); ++i) {
+      EXPECT_EQ(d.Parametres[i].Offset, c.Parametres[i].Offset) << "offset of parameter " << i;
+      EXPECT_EQ(d.Parametres[i].Modes, c.Parametres[i].Modes) << "modes of parameter " << i;
+    }
+    EXPECT_EQ(d.OffsetInterface, 24);
+    EXPECT_EQ(d.Emplacements, c.Emplacements) << "where each position arrives";
+    EXPECT_EQ(d.EmplacementsResultat, c.EmplacementsResultat) << "where the result goes";
+    EXPECT_EQ(d.ResultatDansRegistre, !c.EmplacementsResultat.empty());
+    EXPECT_EQ(d.TaillePile, c.TaillePile) << "argument area";
+    EXPECT_EQ(d.MasqueSse, c.MasqueSse) << "floating-point registers";
+    EXPECT_EQ(d.TailleArguments, 8 * static_cast<std::int32_t>(c.Emplacements.size()));
+  }
+  EXPECT_THROW(DispositionWindowsX64Cpp().Disposer({true, {}}), EArgumentInvalide)
+      << "a result announced without its parameter";
+}
+
 #if defined(_WIN64)
-TEST(DispositionWindowsX64, CEstLaConventionDeLHote) {
-  EXPECT_EQ(&DispositionHote(), &DispositionWindowsX64())
-      << "the compiler of the Windows build follows Windows x64";
-  EXPECT_EQ(DispositionHote().Nom(), u"Windows x64");
+TEST(DispositionWindowsX64, LHoteEstLaConventionWindowsX64DuCompilateur) {
+  EXPECT_EQ(&DispositionHote(), &DispositionWindowsX64Cpp())
+      << "the compiler of the Windows build makes its virtual calls in Windows x64";
+  EXPECT_EQ(DispositionHote().Nom(), u"Windows x64 (C++)");
 }
 #endif
 

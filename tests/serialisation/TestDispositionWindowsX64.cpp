@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "CaptureAppel.h"
 #include "EntreesDisposition.h"
+#include "InterfacesDecrites.h"
 #include "commun/Exception.h"
 #include "serialisation/DispositionAppel.h"
+#include "serialisation/InfoMethodeServiceInvocable.h"
+#include "serialisation/InfoServiceInvocableAuto.h"
 
 namespace kv::test {
 namespace {
@@ -305,3 +311,244 @@ TEST(DispositionWindowsX64, LeCompilateurPlaceLesValeursOuLaDispositionLesAttend
 
 }  // namespace
 }  // namespace kv::test
+
+#if defined(_WIN64)
+
+// Not in an anonymous namespace: the optimiser would know ISondeWindows's
+// every implementation and call it directly, past the capture.
+namespace kv::test::sonde_windows {
+
+using i32 = std::int32_t;
+
+struct TypeHuit {
+  std::int32_t A, B;
+  friend bool operator==(const TypeHuit&, const TypeHuit&) = default;
+};
+struct TypeSeize {
+  std::int64_t A, B;
+  friend bool operator==(const TypeSeize&, const TypeSeize&) = default;
+};
+KV_DECRIRE_RECORD(TypeHuit, KV_CHAMP(A), KV_CHAMP(B));
+KV_DECRIRE_RECORD(TypeSeize, KV_CHAMP(A), KV_CHAMP(B));
+
+// One method per kind where the compiler parts from the framework's rules,
+// and the results.
+class ISondeWindows : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D2A8C41-7E93-4B06-9F1A-3C8E0D6B2A57}");
+  virtual void Ouvert(TTableauOuvert<const i32> A, double B, i32 C) = 0;
+  virtual void Constantes(const i32& A, const TypeHuit& B, const TypeLettres& C,
+                          const std::u16string& D, double E) = 0;
+  virtual void Copies(TTableauDynamique<i32> A, TSortie<i32> B, std::u16string C, i32& D, float E,
+                      TypeTrois F, TypeSeize G) = 0;
+  virtual std::u16string ResChaine(double A, i32 B) = 0;
+  virtual TypeHuit ResHuit(float A) = 0;
+  virtual TypeSeize ResSeize(i32 A) = 0;
+  virtual double ResReel(i32 A) = 0;
+
+ protected:
+  ~ISondeWindows() = default;
+};
+KV_DECRIRE_INTERFACE(ISondeWindows, IInterface, KV_METHODE(Ouvert, A, B, C),
+                     KV_METHODE(Constantes, A, B, C, D, E),
+                     KV_METHODE(Copies, A, B, C, D, E, F, G), KV_METHODE(ResChaine, A, B),
+                     KV_METHODE(ResHuit, A), KV_METHODE(ResSeize, A), KV_METHODE(ResReel, A));
+
+// Runs GVerification in every method and answers fixed results.
+class TSondeWindows final : public ISondeWindows {
+ public:
+  virtual ~TSondeWindows() = default;
+  THResult QueryInterface(const TGUID&, void**) noexcept override { return E_NOINTERFACE; }
+  std::int32_t _AddRef() noexcept override { return 1; }
+  std::int32_t _Release() noexcept override { return 1; }
+  void Ouvert(TTableauOuvert<const i32>, double, i32) override { GVerification(); }
+  void Constantes(const i32&, const TypeHuit&, const TypeLettres&, const std::u16string&,
+                  double) override {
+    GVerification();
+  }
+  void Copies(TTableauDynamique<i32>, TSortie<i32> B, std::u16string, i32&, float, TypeTrois,
+              TypeSeize) override {
+    GVerification();
+    *B = 5;
+  }
+  std::u16string ResChaine(double, i32) override {
+    GVerification();
+    return u"une chaîne assez longue pour ne pas tenir dans l'objet lui-même";
+  }
+  TypeHuit ResHuit(float) override {
+    GVerification();
+    return {-3, 4};
+  }
+  TypeSeize ResSeize(i32) override {
+    GVerification();
+    return {7, -8};
+  }
+  double ResReel(i32) override {
+    GVerification();
+    return 2.75;
+  }
+};
+
+const TypeDispositionMethode& DispositionDe(std::u16string_view AMethode) {
+  static const TRef<TInfoServiceInvocable> service = InfoServiceInvocableDe<ISondeWindows>();
+  return service->GetMethodeParNom(AMethode)->GetDispositionHote();
+}
+
+// During a call of AMethode: the interface and each declared parameter lie
+// where the host layout of its description says.
+void VerifierArguments(std::u16string_view AMethode, const void* AInterface,
+                       const std::vector<TypeAttendu>& AAttendus) {
+  const TypeDispositionMethode& d = DispositionDe(AMethode);
+  EXPECT_EQ(MotArgument(d.Emplacements[0]), reinterpret_cast<std::uintptr_t>(AInterface))
+      << "the interface pointer";
+  const std::size_t premier = d.Parametres.size() - AAttendus.size();
+  for (std::size_t i = 0; i < AAttendus.size(); ++i) {
+    const TypeDispositionParametre& parametre = d.Parametres[premier + i];
+    const std::uint64_t mot =
+        MotArgument(d.Emplacements[static_cast<std::size_t>(parametre.Offset - 24) / 8]);
+    if (ContientMode(parametre.Modes, TypeModeParametre::mpParReference)) {
+      EXPECT_TRUE(AAttendus[i].Egal(reinterpret_cast<const void*>(mot), AAttendus[i].Valeur))
+          << "parameter " << i << " must be the address of its value";
+    } else {
+      EXPECT_TRUE(MemesOctets(mot, AAttendus[i].Valeur, AAttendus[i].Taille))
+          << "parameter " << i << " must be its value";
+    }
+  }
+}
+
+// After the call: the result came back where the layout of AMethode says.
+template <class T>
+void VerifierResultat(std::u16string_view AMethode, const T& AResultat) {
+  const TypeDispositionMethode& d = DispositionDe(AMethode);
+  if (!d.ResultatDansRegistre) {
+    EXPECT_EQ(MotArgument(d.Emplacements[1]), reinterpret_cast<std::uintptr_t>(&AResultat))
+        << "the hidden result address";
+    return;
+  }
+  ASSERT_EQ(d.EmplacementsResultat.size(), 1u);
+  EXPECT_TRUE(MemesOctets(MotResultat(d.EmplacementsResultat[0]), &AResultat, sizeof(T)))
+      << "the result register";
+}
+
+ISondeWindows* Opaque(ISondeWindows* AInterface) {
+  asm volatile("" : "+r"(AInterface));
+  return AInterface;
+}
+
+class DispositionWindowsX64CppAppels : public testing::Test {
+ protected:
+  DispositionWindowsX64CppAppels() {
+    FPointeurTable = *reinterpret_cast<void***>(FInterface);
+    const std::size_t nombre = 3 + InfoTypeInterfaceDe<ISondeWindows>().Methodes.size();
+    // The two words before the slots (offset to top, type information) go along.
+    FTable.assign(FPointeurTable - 2, FPointeurTable + nombre);
+    for (std::size_t k = 3; k < nombre; ++k) FTable[2 + k] = reinterpret_cast<void*>(&CapturerAppel);
+    *reinterpret_cast<void***>(FInterface) = FTable.data() + 2;
+  }
+  ~DispositionWindowsX64CppAppels() override {
+    *reinterpret_cast<void***>(FInterface) = FPointeurTable;
+    GVerification = nullptr;
+  }
+
+  // The next call goes to AMethode's implementation through the routine,
+  // which checks its arguments there.
+  void Preparer(std::u16string_view AMethode, std::vector<TypeAttendu> AAttendus) {
+    for (const TypeInfoMethode& methode : InfoTypeInterfaceDe<ISondeWindows>().Methodes) {
+      if (methode.Nom == AMethode) GCapture.Cible = FPointeurTable[methode.IndiceTable];
+    }
+    FVerifiee = false;
+    GVerification = [this, AMethode, AAttendus] {
+      FVerifiee = true;
+      VerifierArguments(AMethode, FInterface, AAttendus);
+    };
+  }
+
+  TSondeWindows FSonde;
+  ISondeWindows* FInterface = Opaque(&FSonde);
+  void** FPointeurTable = nullptr;
+  std::vector<void*> FTable;
+  bool FVerifiee = false;
+};
+
+TEST_F(DispositionWindowsX64CppAppels, TableauOuvertEtConstantesParAdresse) {
+  const i32 valeurs[3] = {4, 5, 6};
+  const TTableauOuvert<const i32> ouvert{std::span<const i32>(valeurs)};
+  const TypeAttendu attenduOuvert{&ouvert, sizeof ouvert, [](const void* AObtenu, const void* A) {
+                                    const auto* o = static_cast<const TTableauOuvert<const i32>*>(AObtenu);
+                                    const auto* a = static_cast<const TTableauOuvert<const i32>*>(A);
+                                    return o->PtrValeurs == a->PtrValeurs &&
+                                           o->TailleMoinsUn == a->TailleMoinsUn;
+                                  }};
+  const double reel = -0.125;
+  const i32 x = 9;
+  Preparer(u"Ouvert", {attenduOuvert, Attendu(reel), Attendu(x)});
+  FInterface->Ouvert(ouvert, reel, x);
+  EXPECT_TRUE(FVerifiee);
+
+  const i32 entier = -17;
+  const TypeHuit huit{1, -2};
+  TypeLettres lettres;
+  lettres.Inclure(TypeLettre::l23);
+  const std::u16string texte = u"constante";
+  Preparer(u"Constantes",
+           {Attendu(entier), Attendu(huit), Attendu(lettres), Attendu(texte), Attendu(reel)});
+  FInterface->Constantes(entier, huit, lettres, texte, reel);
+  EXPECT_TRUE(FVerifiee);
+  // const references are the caller's own variables.
+  EXPECT_EQ(GCapture.Entiers[2], reinterpret_cast<std::uintptr_t>(&entier)) << "RDX";
+  EXPECT_EQ(GCapture.Entiers[4], reinterpret_cast<std::uintptr_t>(&huit)) << "R8";
+}
+
+TEST_F(DispositionWindowsX64CppAppels, ValeursCopieesParLAppelant) {
+  const TTableauDynamique<i32> dynamique{1, 2, 3};
+  const TypeAttendu attenduDynamique{&dynamique, sizeof dynamique,
+                                     [](const void* AObtenu, const void* A) {
+                                       return static_cast<const TTableauDynamique<i32>*>(AObtenu)
+                                                  ->data() ==
+                                              static_cast<const TTableauDynamique<i32>*>(A)->data();
+                                     }};
+  i32 sortie = 0, var = 3;
+  const std::u16string valeur = u"une valeur copiée par l'appelant pour l'appelé";
+  const float simple = 1.5f;
+  const TypeTrois trois{1, 2, 3};
+  const TypeSeize seize{0x1111111111111111, 0x2222222222222222};
+  auto memeTrois = [](const void* AObtenu, const void* A) {
+    return std::memcmp(AObtenu, A, sizeof(TypeTrois)) == 0;
+  };
+  Preparer(u"Copies", {attenduDynamique, Attendu(sortie), Attendu(valeur), Attendu(var),
+                       Attendu(simple), TypeAttendu{&trois, sizeof trois, memeTrois},
+                       Attendu(seize)});
+  FInterface->Copies(dynamique, TSortie(sortie), valeur, var, simple, trois, seize);
+  EXPECT_TRUE(FVerifiee);
+  EXPECT_EQ(sortie, 5) << "the out parameter is the caller's variable";
+}
+
+TEST_F(DispositionWindowsX64CppAppels, Resultats) {
+  const double reel = 3.5;
+  const i32 x = 11;
+  Preparer(u"ResChaine", {Attendu(reel), Attendu(x)});
+  const std::u16string chaine = FInterface->ResChaine(reel, x);
+  EXPECT_TRUE(FVerifiee);
+  VerifierResultat(u"ResChaine", chaine);
+
+  const float simple = 0.25f;
+  Preparer(u"ResHuit", {Attendu(simple)});
+  const TypeHuit huit = FInterface->ResHuit(simple);
+  EXPECT_TRUE(FVerifiee);
+  VerifierResultat(u"ResHuit", huit);
+
+  Preparer(u"ResSeize", {Attendu(x)});
+  const TypeSeize seize = FInterface->ResSeize(x);
+  EXPECT_TRUE(FVerifiee);
+  EXPECT_EQ(seize, (TypeSeize{7, -8}));
+  VerifierResultat(u"ResSeize", seize);
+
+  Preparer(u"ResReel", {Attendu(x)});
+  const double resultat = FInterface->ResReel(x);
+  EXPECT_TRUE(FVerifiee);
+  VerifierResultat(u"ResReel", resultat);
+}
+
+}  // namespace kv::test::sonde_windows
+
+#endif

@@ -66,8 +66,8 @@ struct TypePlanMethode {
   std::vector<TypeCopieParValeur> CopiesParValeur;
 };
 
-// The arguments of AMethode taken by value (declared mpEntrant alone, one
-// argument position) that a convention's layout AEnVigueur (one entry per
+// The arguments of AMethode taken by value (declared mpEntrant alone; open
+// arrays too) that a convention's layout AEnVigueur (one entry per
 // parameter, the result first) puts in the frame by address.
 std::vector<TypeCopieParValeur> CopiesParValeur(
     const TInfoMethodeServiceInvocable& AMethode,

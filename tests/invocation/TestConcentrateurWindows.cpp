@@ -550,6 +550,43 @@ TEST(ConcentrateurWindows, LesCopiesPropresNeTouchentQueLesValeursPasseesParAdre
   EXPECT_EQ(a.A, 1) << "the caller's copy is left alone";
 }
 
+#if defined(_WIN64)
+namespace copies {
+
+std::vector<i32> GTailles;
+
+KV_MS void Ouvert(TCibleFenetre*, TTableauOuvert<const i32>* A, double) {
+  GTailles.push_back(A->TailleMoinsUn + 1);
+  *A = {};  // the callee owns the copy of the pair the caller made
+}
+
+}  // namespace copies
+
+// The compiler passes an open array by the address of a copy of its pair,
+// which a target may change as it may a record passed so.
+TEST(ConcentrateurWindows, LesCopiesPropresDonnentAChaqueCibleSaCopieDUnTableauOuvert) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  void* table[std::size(cible::Table)];
+  std::copy(std::begin(cible::Table), std::end(cible::Table), table);
+  table[ifOuvert] = reinterpret_cast<void*>(&copies::Ouvert);
+  TCibleFenetre premiere{table, {}}, seconde{table, {}};
+  TConcentrateurSonde* brut = concentrateur.Get();
+  concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&premiere), AIndice, ACadre, true);
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&seconde), AIndice, ACadre, true);
+  };
+  static const i32 valeurs[] = {4, 5, 6};
+  const TTableauOuvert<const i32> ouvert{std::span<const i32>(valeurs)};
+  copies::GTailles.clear();
+  Slot<TypeOuvert>(I, ifOuvert)(I, &ouvert, 1.5);
+  EXPECT_EQ(copies::GTailles, (std::vector<i32>{3, 3}))
+      << "each target sees the caller's three values, whatever the first did";
+  EXPECT_EQ(ouvert.TailleMoinsUn, 2) << "the caller's pair is left alone";
+}
+#endif
+
 TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
   TRef<TConcentrateurSonde> concentrateur = Concentrateur();
   TReferenceWindows reference(concentrateur->InterfaceGeneree());

@@ -14,10 +14,11 @@
 //   offset 8    the entry's saved frame pointer; offset 16: the caller's return address
 //   offset 24   argument 0, the interface pointer; argument position k at 24 + 8k
 // The positions follow the method's layout for the concentrator's convention:
-// GetDispositionHote() of the method description for System V x86-64, the
-// description's own Offset, Modes, TaillePile and MasqueSse for Windows x64.
-// A result that comes back through a hidden address (position 1, offset 32)
-// is already constructed (empty) when TraiterAppel runs, which assigns to it;
+// GetDispositionHote() of the method description when it is the host's (the
+// compiler's virtual calls), the description's own Offset, Modes, TaillePile
+// and MasqueSse for Windows x64 elsewhere. A result that comes back through a
+// hidden address (position 1, offset 32, whichever register brought it) is
+// already constructed (empty) when TraiterAppel runs, which assigns to it;
 // the address goes back in RAX. A result that comes back in a floating-point
 // register, or under System V in two registers, cannot travel through the
 // result slot: GenererInterface refuses such an interface.
@@ -114,7 +115,8 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   // place of argument 0; the result is dropped (one returned through a
   // hidden address is destroyed). With ACopiesPropres, ACible receives its
   // own copy of each argument taken by value that the frame holds by address
-  // (a string, a record holding one, a large record under Windows x64),
+  // (a string, a record holding one, a large record under Windows x64, an
+  // open array's pair in the Windows build),
   // built from the frame's and destroyed after the call: what one target
   // does to its parameter never reaches the next.
   void InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode, void* APtrPile,

@@ -81,11 +81,12 @@ KV_DEBUT_FONCTION kv_entree_windows_x64
 KV_FIN_FONCTION kv_entree_windows_x64
 
 // kv_invoquer_windows_x64(appel): from the record at appel (PlanAppel.h:
-// fonction, arguments, taille, cible, resultat), copies taille bytes (a
-// multiple of 16, at least 32) of arguments to the stack, puts resultat, when
-// not null, in argument 1 (the hidden result address), loads the four
-// register arguments both in their integer register and in XMM0 to XMM3 (the
-// callee reads the one its signature names), puts the target in RCX and calls
+// fonction, arguments, taille, premier, second), copies taille bytes (a
+// multiple of 16, at least 32) of arguments to the stack, puts second, when
+// not null, in argument 1, loads the four register arguments both in their
+// integer register and in XMM0 to XMM3 (the callee reads the one its
+// signature names), puts premier (the target, or a hidden result address
+// that the compiler passes before it) in RCX and calls
 // the function, a Windows x64 one: it keeps RBX, RBP, RSI, RDI, R12 to R15
 // and XMM6 to XMM15, which this routine does not touch either, so it keeps
 // them for a caller of either convention.

@@ -98,8 +98,9 @@ std::vector<TypeCopieParValeur> CopiesParValeur(
     TInfoParametreServiceInvocable* parametre = AMethode.GetInfoParametre(i);
     const TypeDispositionParametre& enVigueur = AEnVigueur[static_cast<std::size_t>(i)];
     const bool parValeur = (parametre->GetModesAPriori() & ~mpsRegles32En64) == mpsEntrant;
-    if (parValeur && ContientMode(enVigueur.Modes, TypeModeParametre::mpParReference) &&
-        parametre->GetNombreParametres() == 1) {
+    // An open array by address (the compiler's Windows x64 calls) is a copy
+    // of its pair, which a target may change too.
+    if (parValeur && ContientMode(enVigueur.Modes, TypeModeParametre::mpParReference)) {
       copies.push_back({(enVigueur.Offset - 24) / 8, parametre});
     }
   }

@@ -54,6 +54,10 @@ struct TypePlanMethode {
   std::int32_t MotsPile = 0;     // System V: stack words of the call
   std::int32_t TaillePile = 32;  // Windows x64: bytes of the argument area
   std::uint8_t MasqueSse = 0;    // Windows x64
+  // Windows x64 as the compiler calls: the hidden result address arrives as
+  // argument 0 (RCX) and the interface as argument 1, the other way round
+  // from the frame.
+  bool ResultatEnPremier = false;
   // A result returned through the hidden address at offset 32; null otherwise.
   TInfoParametreServiceInvocable* ResultatCache = nullptr;
   // Words of the frame that InvoquerSur reads, from offset 0.
@@ -62,8 +66,8 @@ struct TypePlanMethode {
   std::vector<TypeCopieParValeur> CopiesParValeur;
 };
 
-// The arguments of AMethode taken by value (declared mpEntrant alone, one
-// argument position) that a convention's layout AEnVigueur (one entry per
+// The arguments of AMethode taken by value (declared mpEntrant alone; open
+// arrays too) that a convention's layout AEnVigueur (one entry per
 // parameter, the result first) puts in the frame by address.
 std::vector<TypeCopieParValeur> CopiesParValeur(
     const TInfoMethodeServiceInvocable& AMethode,
@@ -141,11 +145,11 @@ struct TypeAppelWindowsX64 {
   void* Fonction;
   const std::uint64_t* Arguments;  // argument 0 on
   std::uint64_t Taille;            // bytes: a multiple of 16, at least 32
-  void* Cible;                     // goes in RCX
-  void* Resultat;                  // when not null, argument 1
+  void* Premier;                   // argument 0, in RCX: the target, or a hidden result address
+  void* Second;                    // when not null, argument 1
 };
 static_assert(sizeof(TypeAppelWindowsX64) == 40);
-// Taille bytes from Arguments, Cible in RCX, Resultat (when not null) as
+// Taille bytes from Arguments, Premier in RCX, Second (when not null) as
 // argument 1. The copy is made here, not in C++ code: its last 8 bytes may lie
 // past the arguments, in the caller's frame.
 void kv_invoquer_windows_x64(const TypeAppelWindowsX64* AAppel);

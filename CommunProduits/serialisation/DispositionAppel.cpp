@@ -25,7 +25,7 @@ void VerifierEntreeDisposition(const TypeEntreeDispositionMethode& AMethode) {
 
 const TDispositionAppel& DispositionHote() noexcept {
 #if defined(__x86_64__) && defined(_WIN64)
-  return DispositionWindowsX64();
+  return DispositionWindowsX64Cpp();
 #elif defined(__x86_64__)
   return DispositionSystemVX64();
 #else

@@ -13,8 +13,10 @@
 // calling convention to fill the frame from the registers and the stack, and
 // to empty it back. One implementation per calling convention:
 // DispositionWindowsX64() as the framework defines it for the Windows x64
-// convention, DispositionSystemVX64() for the System V x86-64 convention of g++
-// and clang on this kind of machine; DispositionHote() is the one of the host.
+// convention (what stored descriptions carry), DispositionWindowsX64Cpp() for
+// that convention as g++ makes a C++ virtual call, DispositionSystemVX64() for
+// the System V x86-64 convention of g++ and clang on this kind of machine;
+// DispositionHote() is the one of the host's C++ virtual calls.
 //
 // The input is plain: what a parameter's serializer and type tell of it.
 
@@ -83,18 +85,21 @@ struct TypeDispositionMethode {
   bool ResultatDansRegistre = false;  // the result comes back in registers, at frame offset 0
   std::int32_t TailleArguments = 0;   // bytes of the argument positions, from offset 24 on
 
-  // Windows x64 only.
+  // Windows x64 only (both layouts).
   std::int32_t TaillePile = 0;  // bytes of the argument area: at least 32, a multiple of 16
   std::uint8_t MasqueSse = 0;   // bit k: argument k (1 to 3) travels in XMM k
 
-  // System V only.
+  // System V and the compiler's Windows x64 (not the framework's rules).
   // Where argument position k (frame offset 24 + 8k) arrives; the position of
-  // a hidden result address arrives in RDI and the interface pointer then in
-  // RSI. A value split across two registers fills two positions.
+  // a hidden result address arrives first (RDI, or RCX) and the interface
+  // pointer then in the second register (RSI, or RDX). Under System V a
+  // value split across two registers fills two positions; under Windows x64
+  // the stack offsets count the 32-byte home area.
   std::vector<TypeEmplacement> Emplacements;
   // Where each 8-byte piece of a result in registers goes (RAX, RDX, XMM0, XMM1).
   std::vector<TypeEmplacement> EmplacementsResultat;
-  std::int32_t OctetsPile = 0;  // bytes of the stack arguments, a multiple of 8
+  // Bytes of the stack arguments, a multiple of 8 (Windows x64: above the home area).
+  std::int32_t OctetsPile = 0;
 };
 
 // A calling convention's layout of described methods. The implementations are
@@ -113,8 +118,10 @@ class TDispositionAppel {
 };
 
 const TDispositionAppel& DispositionWindowsX64() noexcept;
+const TDispositionAppel& DispositionWindowsX64Cpp() noexcept;
 const TDispositionAppel& DispositionSystemVX64() noexcept;
-// The convention of the machine the program runs on.
+// The convention of the compiler's virtual calls on the machine the program
+// runs on: DispositionWindowsX64Cpp() in the Windows build.
 const TDispositionAppel& DispositionHote() noexcept;
 
 // Raises EArgumentInvalide for an input that describes no method; the

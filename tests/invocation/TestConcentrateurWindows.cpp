@@ -1,9 +1,13 @@
-// The concentrator under the framework's Windows x64 convention, executed on
-// this machine: the tests call the generated table's slots through function
-// pointers declared ms_abi, with the argument list the description lays out
-// (argument 0 the interface, a hidden result address as argument 1, records
-// that are not 1, 2, 4 or 8 bytes by address), and re-invoke on an object
-// whose table holds ms_abi functions.
+// The concentrator under the Windows x64 convention: the tests call the
+// generated table's slots through function pointers declared ms_abi, and
+// re-invoke on an object whose table holds ms_abi functions. On Linux the
+// argument lists are those the framework's rules lay out (argument 0 the
+// interface, a hidden result address as argument 1, records that are not 1,
+// 2, 4 or 8 bytes by address, an open array in two positions). In the
+// Windows build the generated interface takes the compiler's own calls (the
+// host layout): there the lists are the compiler's where it parts from the
+// rules (an open array, a const reference or a dynamic array by the address
+// of a copy, a hidden result address before the interface).
 
 #include <gtest/gtest.h>
 
@@ -65,19 +69,63 @@ using TypeQuatre = i32(KV_MS*)(void*, i32, double, float, i64);
 using TypeSix = void(KV_MS*)(void*, double, i32, i32, double, i32, double);
 using TypeRecords = void(KV_MS*)(void*, const TypeR3*, TypeR8, const TypeR24*,
                                  const std::u16string*);
-using TypeResChaine = std::u16string*(KV_MS*)(void*, std::u16string*, i32);
-using TypeResRecord = TypeR16Entiers*(KV_MS*)(void*, TypeR16Entiers*);
 using TypeResEntier = i64(KV_MS*)(void*, float);
 using TypeVide = void(KV_MS*)(void*);
+// The generated interface takes the compiler's calls.
+inline constexpr bool CadreDuCompilateur = ConventionHote == TypeConventionAppel::caWindowsX64;
+#if defined(_WIN64)
+// The hidden result address comes first, the interface second.
+using TypeResChaine = std::u16string*(KV_MS*)(std::u16string*, void*, i32);
+using TypeResRecord = TypeR16Entiers*(KV_MS*)(TypeR16Entiers*, void*);
+// An open array is one 16-byte value: the address of a copy.
+using TypeOuvert = void(KV_MS*)(void*, const TTableauOuvert<const i32>*, double);
+// A const reference is an address; a dynamic array, not trivially copyable,
+// the address of a copy.
+using TypeDivers = void(KV_MS*)(void*, bool, char16_t, const TypeLettres*, ICible*, i32*,
+                                TypeCouleur, const TTableauDynamique<i32>*);
+#else
+using TypeResChaine = std::u16string*(KV_MS*)(void*, std::u16string*, i32);
+using TypeResRecord = TypeR16Entiers*(KV_MS*)(void*, TypeR16Entiers*);
 // An open array is two positions: the address of the values and the last index.
 using TypeOuvert = void(KV_MS*)(void*, const i32*, i64, double);
 // A 3-byte set under the 32-bit rules travels by value, in the low bytes of its position.
 using TypeDivers = void(KV_MS*)(void*, bool, char16_t, std::uint32_t, ICible*, i32*, TypeCouleur,
                                 i32*);
+#endif
 
 template <class F>
 F Slot(void* AInterface, std::int32_t AIndice) {
   return reinterpret_cast<F>((*static_cast<void* const* const*>(AInterface))[AIndice]);
+}
+
+// The calls with a hidden result, its address in the place each layout gives it.
+std::u16string* AppelerResChaine(void* AInterface, void* AResultat, i32 A) {
+  auto* resultat = static_cast<std::u16string*>(AResultat);
+#if defined(_WIN64)
+  return Slot<TypeResChaine>(AInterface, ifResChaine)(resultat, AInterface, A);
+#else
+  return Slot<TypeResChaine>(AInterface, ifResChaine)(AInterface, resultat, A);
+#endif
+}
+TypeR16Entiers* AppelerResRecord(void* AInterface, TypeR16Entiers* AResultat) {
+#if defined(_WIN64)
+  return Slot<TypeResRecord>(AInterface, ifResRecord)(AResultat, AInterface);
+#else
+  return Slot<TypeResRecord>(AInterface, ifResRecord)(AInterface, AResultat);
+#endif
+}
+
+// The layout the frame of a Windows x64 concentrator follows: the host's
+// where it takes the compiler's calls, else the numbers the description
+// carries.
+TypeDispositionParametre DansLeCadre(TInfoMethodeServiceInvocable& AMethode,
+                                     std::int32_t AParametre) {
+  if (CadreDuCompilateur) return AMethode.GetDispositionHote().Parametres[AParametre];
+  const TInfoParametreServiceInvocable& parametre = *AMethode.GetInfoParametre(AParametre);
+  return {parametre.GetOffset(), parametre.GetModes()};
+}
+std::uint8_t MasqueDuCadre(TInfoMethodeServiceInvocable& AMethode) {
+  return CadreDuCompilateur ? AMethode.GetDispositionHote().MasqueSse : AMethode.GetMasqueSse();
 }
 
 using TypeRelease = std::int32_t(KV_MS*)(void*);
@@ -128,14 +176,25 @@ KV_MS void Records(TCibleFenetre* C, const TypeR3* A, TypeR8 B, const TypeR24* D
                 std::to_string(B.A) + '.' + std::to_string(B.B) + ' ' + std::to_string(D3->A) +
                 '.' + std::to_string(D3->B) + '.' + std::to_string(D3->C) + ' ' + Texte(*D) + '\n';
 }
-KV_MS std::u16string* ResChaine(TCibleFenetre* C, std::u16string* R, i32 A) {
+std::u16string* ResChaineDe(TCibleFenetre* C, std::u16string* R, i32 A) {
   C->Journal += "ResChaine " + std::to_string(A) + '\n';
   return new (R) std::u16string(u"construite par la cible, assez longue pour le tas");
 }
-KV_MS TypeR16Entiers* ResRecord(TCibleFenetre* C, TypeR16Entiers* R) {
+TypeR16Entiers* ResRecordDe(TCibleFenetre* C, TypeR16Entiers* R) {
   C->Journal += "ResRecord\n";
   return new (R) TypeR16Entiers{1, 2};
 }
+#if defined(_WIN64)
+KV_MS std::u16string* ResChaine(std::u16string* R, TCibleFenetre* C, i32 A) {
+  return ResChaineDe(C, R, A);
+}
+KV_MS TypeR16Entiers* ResRecord(TypeR16Entiers* R, TCibleFenetre* C) { return ResRecordDe(C, R); }
+#else
+KV_MS std::u16string* ResChaine(TCibleFenetre* C, std::u16string* R, i32 A) {
+  return ResChaineDe(C, R, A);
+}
+KV_MS TypeR16Entiers* ResRecord(TCibleFenetre* C, TypeR16Entiers* R) { return ResRecordDe(C, R); }
+#endif
 KV_MS i64 ResEntier(TCibleFenetre* C, float A) {
   C->Journal += "ResEntier " + std::to_string(A) + '\n';
   return 0;
@@ -145,19 +204,38 @@ KV_MS void Vide(TCibleFenetre* C) {
   throw EListError(u"levée par la cible Windows");
 }
 
-KV_MS void Ouvert(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
+void OuvertDe(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
   C->Journal += "Ouvert";
   for (i64 i = 0; i <= Dernier; ++i) C->Journal += ' ' + std::to_string(A[i]);
   C->Journal += ' ' + std::to_string(B) + '\n';
 }
-KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
-                  TypeCouleur F, i32* G) {
+void DiversDe(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
+              TypeCouleur F, const i32* G) {
   C->Journal += "Divers " + std::to_string(A) + ' ' + std::to_string(static_cast<unsigned>(B)) +
                 ' ' + std::to_string(Ens & 0xFFFFFF) + ' ' + std::to_string(D->Numero()) + ' ' +
                 std::to_string(*E) + ' ' + std::to_string(static_cast<int>(F)) + ' ' +
                 std::to_string(G[0]) + '\n';
   *E = 77;
 }
+#if defined(_WIN64)
+KV_MS void Ouvert(TCibleFenetre* C, const TTableauOuvert<const i32>* A, double B) {
+  OuvertDe(C, A->PtrValeurs, A->TailleMoinsUn, B);
+}
+KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, const TypeLettres* Ens, ICible* D, i32* E,
+                  TypeCouleur F, const TTableauDynamique<i32>* G) {
+  std::uint32_t mot = 0;
+  std::memcpy(&mot, Ens, sizeof *Ens);
+  DiversDe(C, A, B, mot, D, E, F, G->data());
+}
+#else
+KV_MS void Ouvert(TCibleFenetre* C, const i32* A, i64 Dernier, double B) {
+  OuvertDe(C, A, Dernier, B);
+}
+KV_MS void Divers(TCibleFenetre* C, bool A, char16_t B, std::uint32_t Ens, ICible* D, i32* E,
+                  TypeCouleur F, i32* G) {
+  DiversDe(C, A, B, Ens, D, E, F, G);
+}
+#endif
 
 void* const Table[] = {nullptr,
                        nullptr,
@@ -227,11 +305,19 @@ const std::vector<TypeCas>& Cas() {
          AA = {A(1, 0.75f)};
          (void)Slot<TypeResEntier>(I, ifResEntier)(I, 0.75f);
        }},
-      {"Ouvert (deux positions, le bit du flottant décalé de deux)", ifOuvert, 0b1000,
+      // The rules: two positions, the floating-point bit shifted by two. The
+      // compiler: the address of a copy in one position, the double in XMM2.
+      {"Ouvert", ifOuvert, CadreDuCompilateur ? 0b0100 : 0b1000,
        [](void* I, std::vector<TypeAttendu>& AA) {
          static const i32 valeurs[] = {4, 5, 6};
+         // Either way the frame designates the address of the values first.
          AA = {A(0, valeurs + 0), A(1, 8.5)};
+#if defined(_WIN64)
+         const TTableauOuvert<const i32> ouvert{std::span<const i32>(valeurs)};
+         Slot<TypeOuvert>(I, ifOuvert)(I, &ouvert, 8.5);
+#else
          Slot<TypeOuvert>(I, ifOuvert)(I, valeurs, 2, 8.5);
+#endif
        }},
       {"Divers (bool, char16_t, ensemble, interface, TSortie, énumération, tableau dynamique)",
        ifDivers, 0,
@@ -250,17 +336,21 @@ const std::vector<TypeCas>& Cas() {
                A(4, i32{3}),
                A(5, TypeCouleur::ccVert),
                A(6, dynamique.data())};
+#if defined(_WIN64)
+         (void)mot;
+         Slot<TypeDivers>(I, ifDivers)(I, true, u'é', &lettres, cible.Get(), &sortie,
+                                       TypeCouleur::ccVert, &dynamique);
+#else
          Slot<TypeDivers>(I, ifDivers)(I, true, u'é', mot, cible.Get(), &sortie,
                                        TypeCouleur::ccVert, dynamique.data());
+#endif
          if (sortie != 77) ADD_FAILURE() << "the target must write the out parameter of the caller";
        }},
-      {"ResChaine (adresse cachée en argument 1)", ifResChaine, 0,
+      {"ResChaine (adresse cachée)", ifResChaine, 0,
        [](void* I, std::vector<TypeAttendu>& AA) {
          AA = {A(1, i32{21})};
          alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-         std::u16string* r =
-             Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 21);
-         r->~basic_string();
+         AppelerResChaine(I, tampon, 21)->~basic_string();
        }},
   };
   return cas;
@@ -275,7 +365,7 @@ TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepar
 
     TRef<TConcentrateurSonde> concentrateur = Concentrateur();
     TInfoMethodeServiceInvocable* methode = concentrateur->GetInfoService()->GetMethode(cas.Indice);
-    EXPECT_EQ(methode->GetMasqueSse(), cas.Masque) << "the description's mask";
+    EXPECT_EQ(MasqueDuCadre(*methode), cas.Masque) << "the layout's mask";
     std::uint32_t masqueStub = 0;
     std::memcpy(&masqueStub,
                 static_cast<const std::uint8_t*>(concentrateur->GetTableauCodes()[cas.Indice]) + 16,
@@ -289,14 +379,14 @@ TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepar
       if (ACadre[3] != reinterpret_cast<std::uintptr_t>(genere))
         ecarts.push_back("argument 0 à 24");
       for (const TypeAttendu& attendu : attendus) {
-        TInfoParametreServiceInvocable* parametre = methode->GetInfoParametre(attendu.Parametre);
-        const void* valeur = reinterpret_cast<const std::uint8_t*>(ACadre) + parametre->GetOffset();
-        if (ContientMode(parametre->GetModes(), TypeModeParametre::mpParReference)) {
+        const TypeDispositionParametre parametre = DansLeCadre(*methode, attendu.Parametre);
+        const void* valeur = reinterpret_cast<const std::uint8_t*>(ACadre) + parametre.Offset;
+        if (ContientMode(parametre.Modes, TypeModeParametre::mpParReference)) {
           valeur = *static_cast<const void* const*>(valeur);
         }
         if (!attendu.Egal(valeur)) {
           ecarts.push_back("paramètre " + std::to_string(attendu.Parametre) + " à l'offset " +
-                           std::to_string(parametre->GetOffset()));
+                           std::to_string(parametre.Offset));
         }
       }
       brut->InvoquerSur(reinterpret_cast<IInterface*>(&relaye), AIndice, ACadre);
@@ -304,7 +394,7 @@ TEST(ConcentrateurWindows, ChaqueParametreArriveAuxOffsetsDeLaDescriptionEtRepar
     TReferenceWindows reference(concentrateur->InterfaceGeneree());
     genere = reference.Get();
     cas.Appeler(genere, attendus);
-    EXPECT_TRUE(ecarts.empty()) << "the frame must follow the description: "
+    EXPECT_TRUE(ecarts.empty()) << "the frame must follow the layout: "
                                 << testing::PrintToString(ecarts);
     EXPECT_EQ(relaye.Journal, direct.Journal)
         << "InvoquerSur must hand the target what a direct call gives";
@@ -327,14 +417,13 @@ TEST(ConcentrateurWindows, LesResultatsRendablesReviennentEtLAdresseCacheeDansRa
   for (bool ecrit : {true, false}) {
     ecrire = ecrit;
     alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-    std::u16string* chaine =
-        Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0);
+    std::u16string* chaine = AppelerResChaine(I, tampon, 0);
     EXPECT_EQ(static_cast<void*>(chaine), static_cast<void*>(tampon))
         << "RAX holds the hidden address";
     EXPECT_EQ(*chaine, ecrit ? u"rendu" : u"") << "a constructed value lies there";
     chaine->~basic_string();
     TypeR16Entiers record{-1, -1};
-    EXPECT_EQ(Slot<TypeResRecord>(I, ifResRecord)(I, &record), &record)
+    EXPECT_EQ(AppelerResRecord(I, &record), &record)
         << "RAX holds the hidden address";
     EXPECT_EQ(record, ecrit ? (TypeR16Entiers{8, 9}) : (TypeR16Entiers{0, 0}))
         << "a 16-byte record comes back through the hidden address";
@@ -365,7 +454,7 @@ TEST(ConcentrateurWindows, LesStubsSontOctetPourOctetCeuxDuGabarit) {
     std::uint8_t attendu[36];
     std::memset(attendu, 0xCC, sizeof attendu);
     const std::uintptr_t objet = reinterpret_cast<std::uintptr_t>(concentrateur.Get());
-    const std::uint32_t masque = concentrateur->GetInfoService()->GetMethode(i)->GetMasqueSse();
+    const std::uint32_t masque = MasqueDuCadre(*concentrateur->GetInfoService()->GetMethode(i));
     const std::uintptr_t entree = reinterpret_cast<std::uintptr_t>(&kv_entree_windows_x64);
     const std::uint32_t indice = static_cast<std::uint32_t>(i);
     const std::uint8_t saut[] = {0x48, 0xFF, 0x25, 0, 0, 0, 0};
@@ -461,6 +550,43 @@ TEST(ConcentrateurWindows, LesCopiesPropresNeTouchentQueLesValeursPasseesParAdre
   EXPECT_EQ(a.A, 1) << "the caller's copy is left alone";
 }
 
+#if defined(_WIN64)
+namespace copies {
+
+std::vector<i32> GTailles;
+
+KV_MS void Ouvert(TCibleFenetre*, TTableauOuvert<const i32>* A, double) {
+  GTailles.push_back(A->TailleMoinsUn + 1);
+  *A = {};  // the callee owns the copy of the pair the caller made
+}
+
+}  // namespace copies
+
+// The compiler passes an open array by the address of a copy of its pair,
+// which a target may change as it may a record passed so.
+TEST(ConcentrateurWindows, LesCopiesPropresDonnentAChaqueCibleSaCopieDUnTableauOuvert) {
+  TRef<TConcentrateurSonde> concentrateur = Concentrateur();
+  TReferenceWindows reference(concentrateur->InterfaceGeneree());
+  void* I = reference.Get();
+  void* table[std::size(cible::Table)];
+  std::copy(std::begin(cible::Table), std::end(cible::Table), table);
+  table[ifOuvert] = reinterpret_cast<void*>(&copies::Ouvert);
+  TCibleFenetre premiere{table, {}}, seconde{table, {}};
+  TConcentrateurSonde* brut = concentrateur.Get();
+  concentrateur->Traitement = [&](std::int32_t AIndice, std::uint64_t* ACadre) {
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&premiere), AIndice, ACadre, true);
+    brut->InvoquerSur(reinterpret_cast<IInterface*>(&seconde), AIndice, ACadre, true);
+  };
+  static const i32 valeurs[] = {4, 5, 6};
+  const TTableauOuvert<const i32> ouvert{std::span<const i32>(valeurs)};
+  copies::GTailles.clear();
+  Slot<TypeOuvert>(I, ifOuvert)(I, &ouvert, 1.5);
+  EXPECT_EQ(copies::GTailles, (std::vector<i32>{3, 3}))
+      << "each target sees the caller's three values, whatever the first did";
+  EXPECT_EQ(ouvert.TailleMoinsUn, 2) << "the caller's pair is left alone";
+}
+#endif
+
 TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
   TRef<TConcentrateurSonde> concentrateur = Concentrateur();
   TReferenceWindows reference(concentrateur->InterfaceGeneree());
@@ -483,9 +609,7 @@ TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
   }
   EXPECT_EQ(cible.Journal, "Vide\n") << "the target was reached once";
   alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
-  EXPECT_THROW(
-      (void)Slot<TypeResChaine>(I, ifResChaine)(I, reinterpret_cast<std::u16string*>(tampon), 0),
-      EArgumentInvalide)
+  EXPECT_THROW((void)AppelerResChaine(I, tampon, 0), EArgumentInvalide)
       << "TraiterAppel's exception reaches the caller; the value it wrote is destroyed";
 }
 

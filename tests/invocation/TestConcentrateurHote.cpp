@@ -1,8 +1,10 @@
-// The concentrator under this machine's convention, called as C++ code calls
-// any interface: every parameter kind reaches TraiterAppel where the host
-// layout says and InvoquerSur hands the same values to a real object; each
-// result kind comes back, the others are refused; QueryInterface; exceptions
-// both ways; the trap of a stale reference.
+// The concentrator under this machine's convention (System V on Linux,
+// Windows x64 in the Windows build), called as C++ code calls any interface:
+// every parameter kind reaches TraiterAppel where the host layout says and
+// InvoquerSur hands the same values to a real object; each result kind comes
+// back, the others are refused; QueryInterface; exceptions both ways; the
+// trap of a stale reference. The System V entry's own stubs and refusals
+// are checked where it exists.
 
 #include <gtest/gtest.h>
 
@@ -201,7 +203,7 @@ TInfoMethodeServiceInvocable* Methode(TConcentrateurDInterface& AConcentrateur,
   return AConcentrateur.GetInfoService()->GetMethode(AIndice);
 }
 
-TEST(ConcentrateurSystemV, ChaqueParametreArriveOuLaDispositionLeDitEtRepartIdentiqueSurLaCible) {
+TEST(ConcentrateurHote, ChaqueParametreArriveOuLaDispositionLeDitEtRepartIdentiqueSurLaCible) {
   for (const TypeCas& cas : Cas()) {
     SCOPED_TRACE(cas.Nom);
     TRef<TSondeReelle> direct = Nouveau<TSondeReelle>();
@@ -246,7 +248,7 @@ TEST(ConcentrateurSystemV, ChaqueParametreArriveOuLaDispositionLeDitEtRepartIden
 }
 
 // The frame of the three IInterface methods is fixed: this, then two words.
-TEST(ConcentrateurSystemV, QueryInterfaceRepondPourLInterfaceDecriteIInterfaceEtRienDAutre) {
+TEST(ConcentrateurHote, QueryInterfaceRepondPourLInterfaceDecriteIInterfaceEtRienDAutre) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   struct TypeCasQI {
@@ -272,7 +274,7 @@ TEST(ConcentrateurSystemV, QueryInterfaceRepondPourLInterfaceDecriteIInterfaceEt
   EXPECT_EQ(genere->_Release(), compte) << "_Release through the stubs counts on the concentrator";
 }
 
-TEST(ConcentrateurSystemV, ChaqueResultatRendableRevientALAppelant) {
+TEST(ConcentrateurHote, ChaqueResultatRendableRevientALAppelant) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   TRef<ICible> cible = Nouveau<TCible>(42);
@@ -309,7 +311,7 @@ TEST(ConcentrateurSystemV, ChaqueResultatRendableRevientALAppelant) {
   EXPECT_EQ(genere->ResInterface()->Numero(), 42) << "an interface result at the hidden address";
 }
 
-TEST(ConcentrateurSystemV, UnResultatCacheQueTraiterAppelNEcritPasEstConstruitVide) {
+TEST(ConcentrateurHote, UnResultatCacheQueTraiterAppelNEcritPasEstConstruitVide) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   EXPECT_EQ(genere->ResChaine(1), u"") << "the caller must receive a constructed, empty string";
@@ -318,7 +320,7 @@ TEST(ConcentrateurSystemV, UnResultatCacheQueTraiterAppelNEcritPasEstConstruitVi
 }
 
 // RAX carries the hidden address back, as the convention requires of callees.
-TEST(ConcentrateurSystemV, LAdresseCacheeRevientDansRax) {
+TEST(ConcentrateurHote, LAdresseCacheeRevientDansRax) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   using TypeAppel = void* (*)(void* AResultat, ISonde* AThis, i32 A);
@@ -369,21 +371,26 @@ class IResMixte : public IInterface {
 };
 KV_DECRIRE_INTERFACE(IResMixte, IInterface, KV_METHODE(Lire));
 
-TEST(ConcentrateurSystemV, LesResultatsQuUnConcentrateurNePeutRendreSontRefusesEnNommantLaMethode) {
+TEST(ConcentrateurHote, LesResultatsQuUnConcentrateurNePeutRendreSontRefusesEnNommantLaMethode) {
   struct TypeCasRefus {
     const char* Nom;
     std::string Message;
     const char* Interface;
     const char* Raison;
   };
-  const TypeCasRefus cas[] = {
+  std::vector<TypeCasRefus> cas = {
       {"double", MessageRefus<IResDouble>(), "IResDouble", "registre flottant"},
       {"float", MessageRefus<IResFloat>(), "IResFloat", "registre flottant"},
-      {"record dans RAX:RDX", MessageRefus<IResDeuxEntiers>(), "IResDeuxEntiers", "deux registres"},
-      {"record dans XMM0:XMM1", MessageRefus<IResDeuxDoubles>(), "IResDeuxDoubles",
-       "deux registres"},
-      {"record dans XMM0:RAX", MessageRefus<IResMixte>(), "IResMixte", "deux registres"},
   };
+  // Windows x64 returns 16-byte records through a hidden address.
+  if constexpr (AvecConventionSystemVX64) {
+    cas.push_back({"record dans RAX:RDX", MessageRefus<IResDeuxEntiers>(), "IResDeuxEntiers",
+                   "deux registres"});
+    cas.push_back({"record dans XMM0:XMM1", MessageRefus<IResDeuxDoubles>(), "IResDeuxDoubles",
+                   "deux registres"});
+    cas.push_back(
+        {"record dans XMM0:RAX", MessageRefus<IResMixte>(), "IResMixte", "deux registres"});
+  }
   for (const TypeCasRefus& c : cas) VerifierRefus(c.Nom, c.Message, c.Interface, c.Raison);
 }
 
@@ -392,7 +399,7 @@ class TSondeQuiLeve : public TSondeReelle {
   i32 ResEntier(i32) override { throw EListError(u"levée par la cible"); }
 };
 
-TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) {
+TEST(ConcentrateurHote, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();
   TRef<TSondeQuiLeve> cible = Nouveau<TSondeQuiLeve>();
@@ -430,7 +437,7 @@ TEST(ConcentrateurSystemV, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) 
   EXPECT_EQ(genere->ResEntier(0), 5) << "the entry still works after exceptions crossed it";
 }
 
-TEST(ConcentrateurSystemV, UnAppelParUneReferencePerimeeLeveLaTrappeSansToucherLaMemoireLiberee) {
+TEST(ConcentrateurHote, UnAppelParUneReferencePerimeeLeveLaTrappeSansToucherLaMemoireLiberee) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   const TypeTableauPtrCodesInjectes tableau = concentrateur->GetTableauCodes();
   ISonde* perime = concentrateur->InterfaceGeneree<ISonde>().Get();
@@ -457,6 +464,7 @@ TEST(ConcentrateurSystemV, UnAppelParUneReferencePerimeeLeveLaTrappeSansToucherL
   EXPECT_THROW((void)perime->ResChaine(2), ECodeDynamiqueLibere) << "every slot traps";
 }
 
+#if !defined(_WIN64)
 TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndiceEtMasque) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   const TypeTableauPtrCodesInjectes& tableau = concentrateur->GetTableauCodes();
@@ -505,7 +513,9 @@ TEST(ConcentrateurSystemV, LesStubsSuiventLeGabaritEtChargentConcentrateurIndice
       << "type information in front of the table";
 }
 
-TEST(ConcentrateurSystemV, GenererDeuxFoisEstRefuse) {
+#endif
+
+TEST(ConcentrateurHote, GenererDeuxFoisEstRefuse) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   EXPECT_THROW(concentrateur->GenererInterface(InfoServiceInvocableDe<ISonde>(), typeid(ISonde)),
                EInterfaceNonGenerable)

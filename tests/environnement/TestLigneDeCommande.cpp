@@ -98,8 +98,11 @@ TEST_F(SondeLigneDeCommande, LesMotsSontDecoupesCommeLeSystemeLesDecoupe) {
                               "ParamStr[7]=\nLigne=" + ligne + "\nLigneAvecExe=" + exe + " " +
                               ligne + "\n" + Fin("(absente)", false));
 }
+
+TEST_F(SondeLigneDeCommande, MotNonUtf8EstRemplace) {
+  GTEST_SKIP() << "a command line is UTF-16 on Windows: no word there can fail to be text";
+}
 #else
-// A command line is UTF-16 on Windows: no word there can be anything else.
 TEST_F(SondeLigneDeCommande, MotNonUtf8EstRemplace) {
   const std::string exe = FExecutable.string();
   EXPECT_EQ(Lancer({"a\xFF", "--help"}),

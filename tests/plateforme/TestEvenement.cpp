@@ -73,10 +73,12 @@ TEST(Evenement, DelaiEcouleRepondFauxApresLeDelai) {
   EXPECT_LT(duree, milliseconds(5000)) << "the wait outlasted its delay by far";
 }
 
-#ifndef _WIN32
 // A signal handled during the wait (no automatic restart) interrupts poll;
 // the wait must go on to its deadline.
 TEST(Evenement, UnSignalNAbregePasLAttente) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no POSIX signal to interrupt a wait with";
+#else
   struct sigaction action {};
   struct sigaction avant {};
   action.sa_handler = [](int) {};
@@ -98,8 +100,8 @@ TEST(Evenement, UnSignalNAbregePasLAttente) {
   EXPECT_FALSE(signale) << "a signal is not the event";
   EXPECT_GE(duree, milliseconds(300)) << "a signal cut the wait short";
   EXPECT_LT(duree, milliseconds(5000)) << "the signals stretched the wait";
-}
 #endif
+}
 
 TEST(Evenement, UnAutreThreadReveilleUneAttenteInfinie) {
   TEvenement evenement = NouvelEvenement();
@@ -125,8 +127,10 @@ TEST(Evenement, DeplaceGardeLEvenementOuvert) {
   EXPECT_TRUE(premier.Attendre(0)) << "an event moved back must still work";
 }
 
-#ifndef _WIN32
 TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no per-process handle limit can be lowered on Windows to make the creation fail";
+#else
   std::optional<TEvenement> evenement;
   int erreur = 0;
   {
@@ -137,9 +141,8 @@ TEST(Evenement, CreationImpossibleLaisseLaRaisonDansLErreurSysteme) {
   }
   EXPECT_FALSE(evenement.has_value()) << "no descriptor left, yet an event was made";
   EXPECT_EQ(erreur, EMFILE) << "the reason must stay in the last system error";
-}
-
 #endif
+}
 
 }  // namespace
 }  // namespace kv::plateforme

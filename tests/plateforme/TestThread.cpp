@@ -144,6 +144,19 @@ TEST(Thread, UnAutreThreadGardeSonNomNoyauEtSonEnregistrement) {
   EXPECT_EQ(NomThreadCourant(), principal) << "another thread's name reached this thread's record";
 }
 #else
+// The kernel names above are POSIX's; the Windows rules are checked below.
+TEST(Thread, NomTropLongCoupeSurUneLimiteDeCaractere) {
+  GTEST_SKIP() << "Windows keeps a description whole (LEnregistrementEstCoupeLaDescriptionNon)";
+}
+TEST(Thread, NommerLeThreadPrincipalNeRenommePasLeProcessus) {
+  GTEST_SKIP() << "a description never renames the process on Windows "
+                  "(LeThreadPrincipalEstDecritCommeLesAutres)";
+}
+TEST(Thread, UnAutreThreadGardeSonNomNoyauEtSonEnregistrement) {
+  GTEST_SKIP() << "Windows has no kernel thread name; the record is checked by "
+                  "LEnregistrementEstCoupeLaDescriptionNon";
+}
+
 // A description is not the process's name: the main thread is described like
 // the others, whole, and its record kept.
 TEST(Thread, LeThreadPrincipalEstDecritCommeLesAutres) {

@@ -7,11 +7,10 @@
 // - Windows, a console: the UTF-16 text itself (WriteConsoleW), each line
 //   ended by CR LF, so that every character shows whatever the console's code
 //   page is.
-// - Windows, a pipe, a file or any other stream: UTF-8 bytes without a byte
-//   order mark, each line ended by CR LF. Not an 8-bit code page: one would
-//   turn every character outside it (a user name in another script, inside a
-//   printed path) into '?', and the bytes would change with the machine's
-//   locale; UTF-8 keeps every character and reads the same everywhere.
+// - Windows, a pipe, a file or any other stream: bytes in the process's 8-bit
+//   code page (GetACP: 1252 on a French or English system), each line ended
+//   by CR LF, as every program there writes and reads its redirected text; a
+//   character outside that code page becomes '?'.
 //
 // Error rule: EcrireLigneSortie raises EInOutError; everything else answers
 // or does nothing, never raises.

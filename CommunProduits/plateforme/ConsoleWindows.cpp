@@ -6,7 +6,6 @@
 #include "commun/Exception.h"
 #include "plateforme/Console.h"
 #include "plateforme/ErreurSysteme.h"
-#include "plateforme/Texte.h"
 
 namespace kv::plateforme {
 namespace {
@@ -17,9 +16,23 @@ bool EstConsole(HANDLE AFlux) {
   return ::GetConsoleMode(AFlux, &mode) != 0;
 }
 
+// The line in the process's 8-bit code page, where a character it lacks
+// becomes '?'.
+std::string VersPageDeCodes(std::u16string_view ALigne) {
+  if (ALigne.empty()) return {};
+  const auto source = reinterpret_cast<const wchar_t*>(ALigne.data());
+  const int unites = static_cast<int>(std::min<std::size_t>(ALigne.size(), 1 << 28));
+  const int taille = ::WideCharToMultiByte(CP_ACP, 0, source, unites, nullptr, 0, nullptr, nullptr);
+  if (taille <= 0) return std::string(ALigne.size(), '?');
+  std::string octets(static_cast<std::size_t>(taille), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, source, unites, octets.data(), taille, nullptr, nullptr);
+  return octets;
+}
+
 // False with the last error set when the line could not all be written. A
 // console is given the UTF-16 text itself, so that every character shows
-// whatever its code page; anything else gets UTF-8 bytes (see Console.h).
+// whatever its code page; anything else gets the process's 8-bit code page
+// (see Console.h).
 bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
   const HANDLE flux = ::GetStdHandle(AFluxStandard);
   if (flux == INVALID_HANDLE_VALUE) return false;
@@ -42,7 +55,7 @@ bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
     }
     return true;
   }
-  std::string octets = VersUtf8(ALigne);
+  std::string octets = VersPageDeCodes(ALigne);
   octets += "\r\n";
   std::string_view reste = octets;
   while (!reste.empty()) {

@@ -1,5 +1,5 @@
-// The standard streams as a pipe sees them: the exact bytes of a line (UTF-8,
-// and the system's line end), a write to a pipe nobody reads, and the read of
+// The standard streams as a pipe sees them: the exact bytes of a line (UTF-8
+// here, the 8-bit code page on Windows, and the system's line end), a write to a pipe nobody reads, and the read of
 // one line that takes nothing after it and gives up after 64 KiB.
 
 #include <gtest/gtest.h>
@@ -143,6 +143,31 @@ class TTube {
 };
 
 // The tool's first line, as a program reading the pipe gets it.
+#ifdef _WIN32
+TEST(Console, UneLigneArriveDansLaPageDeCodesDuProcessusSuivieDeCrLf) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  PreparerFluxStandard();
+  const std::u16string ligne =
+      u"Le dossier \u00E0 cr\u00E9er est \"C:\\users\\\u00E9t\u00E9 \u0416\\AppData\\Roaming\\"
+      u"Microsoft\\Spelling\\\" (bas\u00E9 sur FOLDERID_RoamingAppData)";
+  const std::string attendu =
+      "Le dossier \xE0 cr\xE9"
+      "er est \"C:\\users\\\xE9t\xE9 ?\\AppData\\Roaming\\Microsoft\\"
+      "Spelling\\\" (bas\xE9 sur FOLDERID_RoamingAppData)\r\n";
+  {
+    TTube sortie(Sortie);
+    EcrireLigneSortie(ligne);
+    EcrireLigneSortie(u"");
+    EXPECT_EQ(sortie.Sorti(), attendu + "\r\n")
+        << "standard output, byte for byte: code page 1252, '?' for a character outside it";
+  }
+  {
+    TTube erreur(Erreur);
+    EcrireLigneErreur(ligne);
+    EXPECT_EQ(erreur.Sorti(), attendu) << "standard error, too";
+  }
+}
+#else
 TEST(Console, UneLigneArriveEnUtf8SuivieDeLaFinDeLigneDuSysteme) {
   PreparerFluxStandard();
   const std::u16string ligne =
@@ -166,6 +191,8 @@ TEST(Console, UneLigneArriveEnUtf8SuivieDeLaFinDeLigneDuSysteme) {
     EXPECT_EQ(erreur.Sorti(), attendu + "\xEF\xBF\xBDx" + FinLigne) << "standard error, too";
   }
 }
+
+#endif
 
 TEST(Console, UnTubeQuePersonneNeLitEstUneErreurNonUnArret) {
   PreparerFluxStandard();

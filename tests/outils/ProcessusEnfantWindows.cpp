@@ -238,9 +238,11 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
   demarrage.hStdOutput = sortieEcriture.Get();
   demarrage.hStdError = erreurEcriture.Get();
   PROCESS_INFORMATION processus{};
-  // No console of its own: the child's streams are the pipes.
+  // No console at all, so the child's streams are the pipes alone: under Wine
+  // a child given a hidden console (CREATE_NO_WINDOW) gets that console's
+  // input in place of a missing standard input, and waits on it for ever.
   if (!CreateProcessW(executable.c_str(), ligne.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environnement.data(),
+                      CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environnement.data(),
                       nullptr, &demarrage, &processus)) {
     Echouer("CreateProcessW");
   }

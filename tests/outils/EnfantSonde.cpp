@@ -2,7 +2,9 @@
 // what to do:
 //   echo                 copies standard input to standard output as
 //                        "lu:<input>", writes "erreur" on standard error, exits 7
-//   attendre             sleeps two minutes
+//   attendre [secondes]  sleeps that long (two minutes when not given)
+//   petit-enfant         starts "attendre 8" with its own streams, writes
+//                        "parent" and exits 0 at once
 //   variable <nom>       writes the variable's value, or "(absente)"
 //   arguments <a>...     writes each argument after the first between brackets
 //   ecrire               writes one line, exits 0 when it was written, else 3
@@ -20,6 +22,8 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #endif
@@ -44,6 +48,23 @@ std::vector<std::string> Arguments(int, char**) {
   return resultat;
 }
 
+// A copy of this program that waits with this one's streams.
+bool DemarrerPetitEnfant() {
+  wchar_t chemin[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, chemin, MAX_PATH) == 0) return false;
+  std::wstring ligne = L"\"" + std::wstring(chemin) + L"\" attendre 8";
+  STARTUPINFOW demarrage{};
+  demarrage.cb = sizeof demarrage;
+  PROCESS_INFORMATION processus{};
+  if (!CreateProcessW(chemin, ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &demarrage, &processus)) {
+    return false;
+  }
+  CloseHandle(processus.hThread);
+  CloseHandle(processus.hProcess);
+  return true;
+}
+
 std::string Variable(const std::string& ANom) {
   const std::wstring nom(ANom.begin(), ANom.end());
   wchar_t valeur[4096];
@@ -53,6 +74,16 @@ std::string Variable(const std::string& ANom) {
 }
 #else
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+// A copy of this process that waits with this one's streams.
+bool DemarrerPetitEnfant() {
+  const pid_t enfant = ::fork();
+  if (enfant == 0) {
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    ::_exit(0);
+  }
+  return enfant > 0;
+}
 
 std::string Variable(const std::string& ANom) {
   const char* valeur = std::getenv(ANom.c_str());
@@ -73,7 +104,13 @@ int main(int argc, char** argv) {
     return 7;
   }
   if (action == "attendre") {
-    std::this_thread::sleep_for(std::chrono::minutes(2));
+    const int secondes = arguments.size() > 2 ? std::stoi(arguments[2]) : 120;
+    std::this_thread::sleep_for(std::chrono::seconds(secondes));
+    return 0;
+  }
+  if (action == "petit-enfant") {
+    if (!DemarrerPetitEnfant()) return 4;
+    std::cout << "parent" << std::flush;
     return 0;
   }
   if (action == "variable" && arguments.size() > 2) {

@@ -109,22 +109,32 @@ class TSurveillance {
     int statut = 0;
     if (::waitpid(FEnfant, &statut, WNOHANG) == FEnfant) {
       FTermine = true;
+      FFin = Horloge::now();
       if (WIFEXITED(statut)) FResultat.CodeSortie = WEXITSTATUS(statut);
       if (WIFSIGNALED(statut)) FResultat.Signal = WTERMSIG(statut);
     }
     return FTermine;
   }
 
+  // Only a child not yet reaped: its id may be another process's by now.
   void Tuer() {
+    if (Termine()) return;
     ::kill(FEnfant, SIGKILL);
     FResultat.DelaiDepasse = true;
     while (!Termine()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  // A process the child started may keep its streams open after it ended:
+  // they are read for a short while more, not until the deadline.
+  bool FluxAbandonnes() {
+    return Termine() && Horloge::now() - FFin > std::chrono::seconds(2);
   }
 
  private:
   pid_t FEnfant;
   TypeResultat& FResultat;
   bool FTermine = false;
+  Horloge::time_point FFin;
 };
 
 int EnMillisecondes(Horloge::duration ADuree) {
@@ -191,8 +201,11 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
       break;
     }
     if (sortie.Lecture < 0 && erreur.Lecture < 0 && surveillance.Termine()) break;
+    if (surveillance.FluxAbandonnes()) break;
 
-    auto attente = limite - maintenant;
+    // The child's end is seen between two polls: they are short, for streams
+    // that a process it left behind keeps open.
+    auto attente = std::min<Horloge::duration>(limite - maintenant, std::chrono::milliseconds(100));
     // Past its moment, input that waits for a text waits for output instead.
     if (entree.Ecriture >= 0 && maintenant < momentEntree) {
       attente = std::min(attente, momentEntree - maintenant);

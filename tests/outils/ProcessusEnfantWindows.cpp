@@ -113,11 +113,15 @@ class TLecteur {
     if (FThread == nullptr) Echouer("CreateThread");
   }
   ~TLecteur() {
-    // A process that the child started may still hold the pipe: the read is
-    // cancelled rather than waited for.
-    if (WaitForSingleObject(FThread, 2000) == WAIT_TIMEOUT) {
-      CancelSynchronousIo(FThread);
-      WaitForSingleObject(FThread, INFINITE);
+    // Lancer has waited for the child already; what is left in the pipe comes
+    // at once. A process that the child started may still hold the pipe: the
+    // read is cancelled rather than waited for (again, should the thread have
+    // been between two reads).
+    if (WaitForSingleObject(FThread, 200) == WAIT_TIMEOUT) {
+      FAnnule = true;
+      do {
+        CancelSynchronousIo(FThread);
+      } while (WaitForSingleObject(FThread, 50) == WAIT_TIMEOUT);
     }
     CloseHandle(FThread);
   }
@@ -131,7 +135,7 @@ class TLecteur {
     auto& lecteur = *static_cast<TLecteur*>(AParametre);
     char tampon[4096];
     DWORD lus = 0;
-    while (ReadFile(lecteur.FTube, tampon, sizeof tampon, &lus, nullptr)) {
+    while (!lecteur.FAnnule && ReadFile(lecteur.FTube, tampon, sizeof tampon, &lus, nullptr)) {
       const std::lock_guard verrou(lecteur.FVerrou);
       lecteur.FDestination.append(tampon, lus);
     }
@@ -143,6 +147,7 @@ class TLecteur {
   std::string& FDestination;
   std::mutex& FVerrou;
   std::atomic<bool> FFini = false;
+  std::atomic<bool> FAnnule = false;
   HANDLE FThread;
 };
 
@@ -273,6 +278,7 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
     const auto momentEntree = debut + ALancement.DelaiAvantEntree;
     const bool entreeAEcrire = ALancement.Entree == TypeLancement::TypeEntree::Tube;
     bool entreeEcrite = !entreeAEcrire;
+    std::optional<Horloge::time_point> fin;
     for (;;) {
       const auto maintenant = Horloge::now();
       if (!entreeEcrite && maintenant >= momentEntree && sortieContient(ALancement.EntreeApres)) {
@@ -283,12 +289,22 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
         entreeEcrite = true;
       }
       if (maintenant >= limite) {
-        TerminateProcess(enfant.Get(), 1);
-        WaitForSingleObject(enfant.Get(), INFINITE);
-        resultat.DelaiDepasse = true;
+        if (!termine()) {
+          TerminateProcess(enfant.Get(), 1);
+          WaitForSingleObject(enfant.Get(), INFINITE);
+          resultat.DelaiDepasse = true;
+        }
         break;
       }
-      if (termine() && (!sortie || sortie->Fini()) && erreur.Fini()) break;
+      if (termine()) {
+        // A process the child started may keep its streams open after it
+        // ended: they are read for a short while more, not until the deadline.
+        if (!fin) fin = maintenant;
+        if (((!sortie || sortie->Fini()) && erreur.Fini()) ||
+            maintenant - *fin > std::chrono::seconds(2)) {
+          break;
+        }
+      }
       WaitForSingleObject(enfant.Get(), 5);
     }
     // A child that ended on its own before its input was due never got it.

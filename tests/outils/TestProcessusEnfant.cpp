@@ -103,6 +103,21 @@ TEST(ProcessusEnfant, UnEnfantQuiNeFinitPasEstArreteAuDelai) {
   EXPECT_LT(steady_clock::now() - debut, std::chrono::seconds(10)) << "the bound was not kept";
 }
 
+// A process the child leaves behind with the child's streams neither keeps
+// the launch waiting until its deadline nor makes a child that ended on its
+// own look killed.
+TEST(ProcessusEnfant, UnPetitEnfantQuiGardeLesFluxNeRetientPasLeLancement) {
+  TypeLancement lancement = Sonde({"petit-enfant"});
+  lancement.Delai = std::chrono::seconds(20);
+  const auto debut = steady_clock::now();
+  const TypeResultat resultat = Lancer(lancement);
+  EXPECT_LT(steady_clock::now() - debut, std::chrono::seconds(7))
+      << "the launch waited for the grandchild";
+  EXPECT_FALSE(resultat.DelaiDepasse) << "a child that ended by itself was reported killed";
+  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_EQ(resultat.Sortie, "parent");
+}
+
 TEST(ProcessusEnfant, UneSortieSansLecteurFaitEchouerLEcriture) {
   TypeLancement lancement = Sonde({"ecrire"});
   lancement.SortieSansLecteur = true;

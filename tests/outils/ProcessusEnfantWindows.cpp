@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "outils/ProcessusEnfant.h"
 #include "plateforme/Texte.h"
@@ -53,6 +54,41 @@ void CreerTube(THandle& ALecture, THandle& AEcriture, bool AEnfantLit) {
     Echouer("SetHandleInformation");
   }
 }
+
+// The child inherits its three streams and nothing else: not the test
+// program's own streams (CTest's pipes, which a process the child leaves
+// behind would keep open), nor another launch's pipes.
+class TListeHeritage {
+ public:
+  explicit TListeHeritage(std::initializer_list<HANDLE> AHandles) {
+    for (const HANDLE handle : AHandles) {
+      if (handle != nullptr && handle != INVALID_HANDLE_VALUE) FHandles.push_back(handle);
+    }
+    SIZE_T taille = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &taille);
+    FTampon.resize(taille);
+    if (!InitializeProcThreadAttributeList(Liste(), 1, 0, &taille)) {
+      Echouer("InitializeProcThreadAttributeList");
+    }
+    if (!UpdateProcThreadAttribute(Liste(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, FHandles.data(),
+                                   FHandles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(Liste());
+      Echouer("UpdateProcThreadAttribute");
+    }
+  }
+  ~TListeHeritage() { DeleteProcThreadAttributeList(Liste()); }
+  TListeHeritage(const TListeHeritage&) = delete;
+  TListeHeritage& operator=(const TListeHeritage&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST Liste() const {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(
+        const_cast<char*>(FTampon.data()));
+  }
+
+ private:
+  std::vector<HANDLE> FHandles;
+  std::vector<char> FTampon;
+};
 
 // Names compare without regard to case, and the block must be sorted so.
 struct TypeOrdreNoms {
@@ -236,19 +272,21 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
   }
   CreerTube(erreurLecture, erreurEcriture, false);
 
-  STARTUPINFOW demarrage{};
-  demarrage.cb = sizeof demarrage;
-  demarrage.dwFlags = STARTF_USESTDHANDLES;
-  demarrage.hStdInput = entreeLecture.Get();
-  demarrage.hStdOutput = sortieEcriture.Get();
-  demarrage.hStdError = erreurEcriture.Get();
+  STARTUPINFOEXW demarrage{};
+  demarrage.StartupInfo.cb = sizeof demarrage;
+  demarrage.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  demarrage.StartupInfo.hStdInput = entreeLecture.Get();
+  demarrage.StartupInfo.hStdOutput = sortieEcriture.Get();
+  demarrage.StartupInfo.hStdError = erreurEcriture.Get();
+  const TListeHeritage heritage({entreeLecture.Get(), sortieEcriture.Get(), erreurEcriture.Get()});
+  demarrage.lpAttributeList = heritage.Liste();
   PROCESS_INFORMATION processus{};
   // No console at all, so the child's streams are the pipes alone: under Wine
   // a child given a hidden console (CREATE_NO_WINDOW) gets that console's
   // input in place of a missing standard input, and waits on it for ever.
   if (!CreateProcessW(executable.c_str(), ligne.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environnement.data(),
-                      nullptr, &demarrage, &processus)) {
+                      CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT,
+                      environnement.data(), nullptr, &demarrage.StartupInfo, &processus)) {
     Echouer("CreateProcessW");
   }
   const THandle enfant(processus.hProcess);

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The console wait's event cannot be made: no processing, but finalised.
         TypeCas{"EvenementImpossible", "evenement", "finalisation\ndestruction\n",
                 "Échec à l'initialisation - \\[Exception\\] Échec de la création d'un "
-                "événement de synchronisation \\(CreateEvent, " + CodeRefus() + "\\) : [^\n]+\n",
+                "événement de synchronisation \\(CreateEvent, " +
+                    CodeRefus() + "\\) : [^\n]+\n",
                 1},
         TypeCas{"Traitement", "traitement",
                 "initialisation\ntraitement\nfinalisation\ndestruction\n",

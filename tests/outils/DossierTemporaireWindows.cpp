@@ -21,8 +21,7 @@ TDossierTemporaire::TDossierTemporaire() {
   for (int essai = 0; essai < 100; ++essai) {
     const std::wstring nom = std::wstring(racine, longueur) + L"talvane-tests-" +
                              std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(++compteur) + L"-" +
-                             std::to_wstring(GetTickCount64());
+                             std::to_wstring(++compteur) + L"-" + std::to_wstring(GetTickCount64());
     if (CreateDirectoryW(nom.c_str(), nullptr)) {
       FChemin = nom;
       return;

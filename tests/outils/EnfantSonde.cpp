@@ -20,6 +20,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// This one needs windows.h before it.
 #include <shellapi.h>
 #else
 #include <unistd.h>
@@ -56,8 +57,8 @@ bool DemarrerPetitEnfant() {
   STARTUPINFOW demarrage{};
   demarrage.cb = sizeof demarrage;
   PROCESS_INFORMATION processus{};
-  if (!CreateProcessW(chemin, ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &demarrage, &processus)) {
+  if (!CreateProcessW(chemin, ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &demarrage,
+                      &processus)) {
     return false;
   }
   CloseHandle(processus.hThread);

@@ -126,9 +126,7 @@ class TSurveillance {
 
   // A process the child started may keep its streams open after it ended:
   // they are read for a short while more, not until the deadline.
-  bool FluxAbandonnes() {
-    return Termine() && Horloge::now() - FFin > std::chrono::seconds(2);
-  }
+  bool FluxAbandonnes() { return Termine() && Horloge::now() - FFin > std::chrono::seconds(2); }
 
  private:
   pid_t FEnfant;

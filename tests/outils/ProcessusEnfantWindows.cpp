@@ -81,8 +81,7 @@ class TListeHeritage {
   TListeHeritage& operator=(const TListeHeritage&) = delete;
 
   LPPROC_THREAD_ATTRIBUTE_LIST Liste() const {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(
-        const_cast<char*>(FTampon.data()));
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(const_cast<char*>(FTampon.data()));
   }
 
  private:
@@ -93,8 +92,7 @@ class TListeHeritage {
 // Names compare without regard to case, and the block must be sorted so.
 struct TypeOrdreNoms {
   bool operator()(const std::wstring& AGauche, const std::wstring& ADroite) const {
-    return CompareStringOrdinal(AGauche.c_str(), -1, ADroite.c_str(), -1, TRUE) ==
-           CSTR_LESS_THAN;
+    return CompareStringOrdinal(AGauche.c_str(), -1, ADroite.c_str(), -1, TRUE) == CSTR_LESS_THAN;
   }
 };
 
@@ -264,10 +262,9 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
     if (ALancement.SortieSansLecteur) sortieLecture.Fermer();
   } else {
     SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
-    sortieEcriture.Ref() =
-        CreateFileW(Large(ALancement.FichierSortie).c_str(), GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, &heritable, CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    sortieEcriture.Ref() = CreateFileW(Large(ALancement.FichierSortie).c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &heritable,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!sortieEcriture.Ouvert()) Echouer("CreateFileW");
   }
   CreerTube(erreurLecture, erreurEcriture, false);

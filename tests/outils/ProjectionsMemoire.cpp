@@ -30,14 +30,20 @@ std::string PermissionsProjection(const void* AAdresse) {
   MEMORY_BASIC_INFORMATION region;
   if (!Region(AAdresse, region)) return "(absent)";
   switch (region.Protect & 0xFF) {
-    case PAGE_READONLY: return "r--p";
+    case PAGE_READONLY:
+      return "r--p";
     case PAGE_READWRITE:
-    case PAGE_WRITECOPY: return "rw-p";
-    case PAGE_EXECUTE: return "--xp";
-    case PAGE_EXECUTE_READ: return "r-xp";
+    case PAGE_WRITECOPY:
+      return "rw-p";
+    case PAGE_EXECUTE:
+      return "--xp";
+    case PAGE_EXECUTE_READ:
+      return "r-xp";
     case PAGE_EXECUTE_READWRITE:
-    case PAGE_EXECUTE_WRITECOPY: return "rwxp";
-    default: return "---p";
+    case PAGE_EXECUTE_WRITECOPY:
+      return "rwxp";
+    default:
+      return "---p";
   }
 }
 

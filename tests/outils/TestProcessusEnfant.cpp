@@ -41,9 +41,15 @@ TEST(ProcessusEnfant, EntreeSortiesEtCodeDeSortieDeLEnfant) {
 // The quoting rules bite on spaces, quotes, backslashes before a quote and at
 // the end, and empty arguments.
 TEST(ProcessusEnfant, LesArgumentsArriventTelsQuels) {
-  const std::vector<std::string> arguments = {
-      "simple", "", "deux mots", "guillemet\"dedans", "barre\\", "barres\\\\\"et guillemet",
-      "fin par barre et espace \\", "\t", "été"};
+  const std::vector<std::string> arguments = {"simple",
+                                              "",
+                                              "deux mots",
+                                              "guillemet\"dedans",
+                                              "barre\\",
+                                              "barres\\\\\"et guillemet",
+                                              "fin par barre et espace \\",
+                                              "\t",
+                                              "été"};
   std::vector<std::string> ligne = {"arguments"};
   ligne.insert(ligne.end(), arguments.begin(), arguments.end());
   const TypeResultat resultat = Lancer(Sonde(ligne));

@@ -1,6 +1,7 @@
 #include "DossierOrthographeReel.h"
 
 #include <windows.h>
+// These need windows.h before them.
 #include <knownfolders.h>
 #include <lmcons.h>
 #include <shlobj.h>

@@ -66,9 +66,8 @@ class Talvane : public testing::Test {
   std::string Attendue(const std::string& AIssue) const {
 #ifdef _WIN32
     // Written out, not taken from the system: the tool must name this folder.
-    const std::string cible =
-        "C:\\users\\" + kv::tests::TDossierOrthographeReel::Compte() +
-        "\\AppData\\Roaming\\Microsoft\\Spelling\\";
+    const std::string cible = "C:\\users\\" + kv::tests::TDossierOrthographeReel::Compte() +
+                              "\\AppData\\Roaming\\Microsoft\\Spelling\\";
     return Sortie(cible, "FOLDERID_RoamingAppData", AIssue);
 #else
     return ViaDossierConnu(Racine() / "cfg/Microsoft/Spelling/", AIssue);

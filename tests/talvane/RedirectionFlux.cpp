@@ -17,9 +17,12 @@ namespace {
 
 DWORD Numero(TypeFlux AFlux) {
   switch (AFlux) {
-    case TypeFlux::Entree: return STD_INPUT_HANDLE;
-    case TypeFlux::Sortie: return STD_OUTPUT_HANDLE;
-    default: return STD_ERROR_HANDLE;
+    case TypeFlux::Entree:
+      return STD_INPUT_HANDLE;
+    case TypeFlux::Sortie:
+      return STD_OUTPUT_HANDLE;
+    default:
+      return STD_ERROR_HANDLE;
   }
 }
 
@@ -28,10 +31,9 @@ DWORD Numero(TypeFlux AFlux) {
 TRedirection::TRedirection(TypeFlux AFlux, const std::filesystem::path& AFichier)
     : FFlux(AFlux), FAncien(reinterpret_cast<std::intptr_t>(GetStdHandle(Numero(AFlux)))) {
   const bool lecture = AFlux == TypeFlux::Entree;
-  const HANDLE fichier = CreateFileW(AFichier.c_str(), lecture ? GENERIC_READ : GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     lecture ? OPEN_EXISTING : CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE fichier = CreateFileW(
+      AFichier.c_str(), lecture ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, lecture ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (fichier == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW a échoué");
   FFichier = reinterpret_cast<std::intptr_t>(fichier);
   SetStdHandle(Numero(AFlux), fichier);

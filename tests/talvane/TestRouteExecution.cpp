@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ApplicationTalvane.h"
+#include "RedirectionFlux.h"
 #include "application/I_GestionGlobaleEvenements.h"
 #include "application/NotifFermetureApplication.h"
 #include "application/PointEntree.h"
@@ -22,7 +23,6 @@
 #include "objets/SingletonDictionnaireExtensions.h"
 #include "outils/EnvironnementIsole.h"
 #include "outils/ProcessusEnfant.h"
-#include "RedirectionFlux.h"
 #ifdef _WIN32
 #include "DossierOrthographeReel.h"
 #endif

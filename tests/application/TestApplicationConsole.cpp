@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
 #include "outils/ProcessusEnfant.h"
+#include "outils/RefusEvenements.h"
 
 namespace kv {
 namespace {
@@ -25,13 +27,20 @@ TEST_P(ApplicationConsole, RapportSurLErreurStandardEtCodeDeSortie) {
   lancement.Arguments = {cas.Pannes};
   const tests::TypeResultat resultat = tests::Lancer(lancement);
 
-  EXPECT_EQ(resultat.Sortie, cas.Sortie);
-  EXPECT_TRUE(std::regex_match(resultat.Erreur, std::regex(cas.Erreur)))
+  EXPECT_EQ(resultat.Sortie, tests::LignesConsole(cas.Sortie)) << "the steps that ran";
+  EXPECT_TRUE(std::regex_match(resultat.Erreur, std::regex(tests::LignesConsole(cas.Erreur))))
       << "standard error: " << resultat.Erreur;
-  EXPECT_EQ(resultat.CodeSortie, cas.CodeSortie);
+  EXPECT_EQ(resultat.CodeSortie, cas.CodeSortie) << "the exit code of the failed phase";
 }
 
 const std::string Adresse = "0x[0-9A-F]{16}";
+
+// The code of the refused event, as the report writes it ("0x00000018").
+std::string CodeRefus() {
+  char texte[16];
+  std::snprintf(texte, sizeof texte, "0x%08X", static_cast<unsigned>(tests::CodeRefusEvenements));
+  return texte;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, ApplicationConsole,
@@ -44,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The console wait's event cannot be made: no processing, but finalised.
         TypeCas{"EvenementImpossible", "evenement", "finalisation\ndestruction\n",
                 "Échec à l'initialisation - \\[Exception\\] Échec de la création d'un "
-                "événement de synchronisation \\(CreateEvent, 0x00000018\\) : [^\n]+\n",
+                "événement de synchronisation \\(CreateEvent, " +
+                    CodeRefus() + "\\) : [^\n]+\n",
                 1},
         TypeCas{"Traitement", "traitement",
                 "initialisation\ntraitement\nfinalisation\ndestruction\n",

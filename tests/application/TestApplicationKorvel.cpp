@@ -244,6 +244,7 @@ class TApplicationBase final : public TApplicationKorvel {
   void EchecFinalisation(std::u16string_view, std::u16string_view) override {}
 };
 
+// The kernel's name of this process (empty where there is no /proc).
 std::string NomProcessus() {
   std::ifstream comm("/proc/self/comm");
   std::string nom;
@@ -253,11 +254,15 @@ std::string NomProcessus() {
 
 // The main thread's kernel name is the process's own, so the name is only
 // recorded for debuggers.
+// (On Windows a thread's description never names the process: only the
+// recorded name is checked there.)
 TEST(Application, LInitialisationNommeLeThreadPrincipalSansRenommerLeProcessus) {
   const std::string processus = NomProcessus();
   TApplicationBase application;
   application.Execute();
+#ifndef _WIN32
   EXPECT_EQ(NomProcessus(), processus) << "naming the main thread renamed the process";
+#endif
   EXPECT_EQ(plateforme::NomThreadCourant(), u"Thread principal")
       << "the main thread's name is not recorded for debuggers";
 }

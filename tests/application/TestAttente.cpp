@@ -182,7 +182,10 @@ TEST_F(Attente, ConditionQuiLeveTermineLAttente) {
 
 // In a child process: the system refuses the event there for good.
 TEST_F(Attente, CreationImpossibleDeLEvenement) {
-  const std::string raison = plateforme::VersUtf8(plateforme::MessageErreurSysteme(EMFILE));
+  const int code = tests::CodeRefusEvenements;
+  const std::string raison = plateforme::VersUtf8(plateforme::MessageErreurSysteme(code));
+  char hexadecimal[16];
+  std::snprintf(hexadecimal, sizeof hexadecimal, "0x%08X", static_cast<unsigned>(code));
   EXPECT_EXIT(
       {
         tests::RefuserEvenementsSysteme();
@@ -195,10 +198,9 @@ TEST_F(Attente, CreationImpossibleDeLEvenement) {
         std::_Exit(1);
       },
       testing::ExitedWithCode(0),
-      "\\[Échec de la création d'un événement de synchronisation \\(CreateEvent, "
-      "0x00000018\\) : " +
-          raison + "\\]")
-      << "EMFILE is 0x18; the message names the call and the system's reason";
+      "\\[Échec de la création d'un événement de synchronisation \\(CreateEvent, " +
+          std::string(hexadecimal) + "\\) : " + raison + "\\]")
+      << "the message names the call, the system's code in hexadecimal and its reason";
 }
 
 TEST_F(Attente, AttenteConsoleEstLeCrochetDuThreadPrincipal) {

@@ -164,9 +164,27 @@ TEST(Libelle, LaPlateformeEtLesRaccourcisPassentParLaVersionDeLApplication) {
   EXPECT_EQ(information->GetLibelleVersion(TypeVersion({7}), 2, 0), u"Talvane - 7.0");
 }
 
-// Every test of the environment works on hives of its own.
+// Every test of the environment works on hives of its own. On Windows the
+// registry is the system's: the values the tests write go before and after.
 class Environnement : public testing::Test {
  protected:
+  Environnement() { RetirerValeurs(); }
+  ~Environnement() override { RetirerValeurs(); }
+
+  static void RetirerValeurs() {
+    const auto racine = pf::TypeRacineRegistre::rrUtilisateurCourant;
+    try {
+      if (!pf::TCleRegistre::Ouvrir(racine, CleEnvironnementDeploiement)) return;
+      auto cle = pf::TCleRegistre::OuvrirOuCreer(racine, CleEnvironnementDeploiement);
+      static_cast<void>(cle.SupprimerValeur(pf::CheminModuleExecutable()));
+      static_cast<void>(cle.SupprimerValeur(AutreProgramme));
+    } catch (const Exception&) {
+      // A hive a test damaged on purpose goes with its folder.
+    }
+  }
+
+  static constexpr std::u16string_view AutreProgramme = u"/autre/programme";
+
   TDossierTemporaire FDossier;
   TVariableTemporaire FRucheUtilisateur{"KV_REGISTRE_UTILISATEUR", FDossier.Chemin().string()};
   TVariableTemporaire FVariable{"KV_ENVIRONNEMENT", std::nullopt};
@@ -229,11 +247,14 @@ TEST_F(Environnement, SansRucheNiValeurCEstLaProduction) {
   EXPECT_EQ(Lu(TS::seRegistre), TE::edProduction);
   pf::TCleRegistre::OuvrirOuCreer(pf::TypeRacineRegistre::rrUtilisateurCourant,
                                   CleEnvironnementDeploiement)
-      .EcrireValeur(u"/autre/programme", {pf::TypeValeurRegistre::tvChaine, u"staging", 0});
+      .EcrireValeur(AutreProgramme, {pf::TypeValeurRegistre::tvChaine, u"staging", 0});
   EXPECT_EQ(Lu(TS::seRegistre), TE::edProduction);
 }
 
 TEST_F(Environnement, UneRucheIllisibleLaisseLaProductionSansEchouer) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the registry has no hive file that a test could damage on Windows";
+#endif
   EcrireRegistre({pf::TypeValeurRegistre::tvChaine, u"staging", 0});
   for (const auto& entree : std::filesystem::directory_iterator(FDossier.Chemin())) {
     if (entree.is_regular_file()) std::ofstream(entree.path()) << "\xff\xfe pas une ruche [[[\n";

@@ -102,7 +102,10 @@ void InstallerRapports() {
     __sanitizer_set_death_callback(&SignalerEntree);
     return;
   }
-  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal, &SurSignal);
+  for (const int signal : {SIGSEGV, SIGFPE, SIGILL}) ::signal(signal, &SurSignal);
+#ifdef SIGBUS  // not on Windows
+  ::signal(SIGBUS, &SurSignal);
+#endif
 }
 
 bool LireOption(std::string_view AArgument, std::string_view ANom, std::uint64_t& AValeur) {
@@ -142,7 +145,7 @@ TypeOptions LireOptions(int argc, char** argv) {
 TypeEntree LireFichier(const fs::path& AFichier) {
   std::ifstream flux(AFichier, std::ios::binary);
   if (!flux) {
-    std::fprintf(stderr, "fuzz : graine illisible %s\n", AFichier.c_str());
+    std::fprintf(stderr, "fuzz : graine illisible %s\n", AFichier.string().c_str());
     std::exit(2);
   }
   return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};

@@ -16,6 +16,13 @@ namespace kv::tests {
 // path made absolute from it stays inside. Nothing is created but the
 // temporary folder itself; child processes inherit the variables and the
 // current folder.
+//
+// On Windows only the temporary root (TEMP) and the current folder move: the
+// known folders and the registry are the system's own there, and a test that
+// uses them works in a key or folder of its own. Paths go into the variables
+// as UTF-8 (path::string()), which the helpers convert for the wide API.
+//
+// Errors: a folder that cannot be made or entered raises.
 class TEnvironnementIsole {
  public:
   TEnvironnementIsole() = default;

@@ -1,20 +1,36 @@
 #pragma once
 
-#include <sys/types.h>
+// Runs a program as a child process with its standard streams captured, for
+// the tests that run a whole program. One form per system: fork and exec with
+// poll here, CreateProcessW with a reading thread per stream and
+// WaitForSingleObject on Windows. Strings are UTF-8 on both (converted to
+// UTF-16 at the Windows API).
+//
+// Errors: a child that cannot be started, or a launch option the system has no
+// form for (see each field), raises std::runtime_error; what the child does
+// is reported in TypeResultat. Lancer never waits past TypeLancement::Delai
+// for the child. One launch at a time per test program.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kv::tests {
 
 // The account children run under when they must not have root's rights.
-inline constexpr uid_t CompteSansPrivileges = 65534;
+inline constexpr unsigned CompteSansPrivileges = 65534;
 
+// Whether the tests run as root; never on Windows, which has no such account
+// switch for a child.
 bool EstAdministrateur();
+
+// The child's process id, as the system gives it.
+using TypeIdProcessus = std::int64_t;
 
 struct TypeLancement {
   std::string Executable;
@@ -24,9 +40,9 @@ struct TypeLancement {
 
   enum class TypeEntree {
     Tube,             // a pipe: TexteEntree is written, then the pipe is closed
-    TubeNonBloquant,  // the same, with the child's end left non-blocking
+    TubeNonBloquant,  // the same, with the child's end left non-blocking (POSIX only)
     Fermee,           // no standard input at all
-    SansFin,          // /dev/zero: bytes without a line end that never run out
+    SansFin,          // bytes without a line end that never run out (zeros)
   };
   TypeEntree Entree = TypeEntree::Tube;
   std::string TexteEntree;
@@ -35,8 +51,11 @@ struct TypeLancement {
 
   // When set, standard output goes to this file instead of being captured.
   std::string FichierSortie;
-  // The child's umask, when it must not inherit the tests' own.
-  std::optional<mode_t> Masque;
+  // Standard output is a pipe whose reading end is closed before the child
+  // starts: every write to it fails.
+  bool SortieSansLecteur = false;
+  // The child's umask, when it must not inherit the tests' own (POSIX only).
+  std::optional<unsigned> Masque;
   // When the tests run as root, the child runs as CompteSansPrivileges.
   bool SansPrivileges = false;
   // The child is killed past this.
@@ -47,7 +66,7 @@ struct TypeLancement {
   std::string EntreeApres;
   // Called with the child's id just before its input is written, while the
   // child has not been reaped yet (it may have ended).
-  std::function<void(pid_t)> AvantEntree;
+  std::function<void(TypeIdProcessus)> AvantEntree;
 };
 
 struct TypeResultat {
@@ -60,5 +79,9 @@ struct TypeResultat {
 };
 
 TypeResultat Lancer(const TypeLancement& ALancement);
+
+// What a console program writes for ATexte, whose lines end with '\n': the
+// same here, each '\n' as CR LF on Windows.
+std::string LignesConsole(std::string_view ATexte);
 
 }  // namespace kv::tests

@@ -1,13 +1,58 @@
 #include "outils/ProjectionsMemoire.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <fstream>
 #include <sstream>
+#endif
+
+#include <cstdint>
 
 namespace kv::tests {
+
+#ifdef _WIN32
+
+namespace {
+
+// The region's state, or nothing when the address is outside every region.
+bool Region(const void* AAdresse, MEMORY_BASIC_INFORMATION& ARegion) {
+  return VirtualQuery(AAdresse, &ARegion, sizeof ARegion) == sizeof ARegion &&
+         ARegion.State == MEM_COMMIT;
+}
+
+}  // namespace
+
+std::string PermissionsProjection(const void* AAdresse) {
+  MEMORY_BASIC_INFORMATION region;
+  if (!Region(AAdresse, region)) return "(absent)";
+  switch (region.Protect & 0xFF) {
+    case PAGE_READONLY:
+      return "r--p";
+    case PAGE_READWRITE:
+    case PAGE_WRITECOPY:
+      return "rw-p";
+    case PAGE_EXECUTE:
+      return "--xp";
+    case PAGE_EXECUTE_READ:
+      return "r-xp";
+    case PAGE_EXECUTE_READWRITE:
+    case PAGE_EXECUTE_WRITECOPY:
+      return "rwxp";
+    default:
+      return "---p";
+  }
+}
+
+bool Projete(const void* AAdresse) {
+  MEMORY_BASIC_INFORMATION region;
+  return Region(AAdresse, region);
+}
+
+#else
 
 std::string PermissionsProjection(const void* AAdresse) {
   std::ifstream maps("/proc/self/maps");
@@ -28,5 +73,7 @@ bool Projete(const void* AAdresse) {
   void* debut = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(AAdresse) / page * page);
   return ::msync(debut, page, MS_ASYNC) == 0;
 }
+
+#endif
 
 }  // namespace kv::tests

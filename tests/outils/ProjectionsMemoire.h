@@ -1,9 +1,12 @@
 #pragma once
 
-// What the kernel says of the memory behind an address: whether its page is
-// mapped, and the permissions of the mapping that holds it. Linux only (it
-// reads /proc/self/maps), as are the executable memory and the code heap they
-// check.
+// What the system says of the memory behind an address: whether its page is
+// mapped, and the permissions of the mapping that holds it, in the form of
+// /proc/self/maps ("r-xp"). Read from /proc/self/maps here, from VirtualQuery
+// on Windows (committed pages count as mapped; a private heap's pages show the
+// heap's protection, not each block's).
+//
+// Errors: none; an address that nothing maps is "(absent)", not a failure.
 
 #include <string>
 

@@ -1,38 +1,24 @@
 #pragma once
 
-// Makes the system refuse every new event (eventfd) of the calling process
-// with EMFILE, as when no descriptor is left, for good: for a child process.
-// A seccomp filter rather than a lowered descriptor limit, since the
-// sanitizers need descriptors of their own (a pipe to check that memory is
-// readable) and would report false errors without them.
-
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-
-#include <cerrno>
-#include <cstddef>
-#include <iterator>
-#include <stdexcept>
+// Makes the system refuse every new event of the calling process, for good,
+// as when no descriptor or handle is left: for a child process. Here a
+// seccomp filter answers eventfd with EMFILE (rather than a lowered descriptor
+// limit, since the sanitizers need descriptors of their own, a pipe to check
+// that memory is readable, and would report false errors without them). On
+// Windows the program's imports of CreateEventW and CreateEventExW are
+// redirected to a function that fails with ERROR_TOO_MANY_OPEN_FILES.
+//
+// Errors: a refusal that cannot be put in place raises std::runtime_error.
 
 namespace kv::tests {
 
-inline void RefuserEvenementsSysteme() {
-  sock_filter filtre[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_eventfd2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog programme{static_cast<unsigned short>(std::size(filtre)), filtre};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) != 0) {
-    throw std::runtime_error("filtre seccomp refusé");
-  }
-}
+// The system error code every refused event reports.
+#ifdef _WIN32
+inline constexpr int CodeRefusEvenements = 4;  // ERROR_TOO_MANY_OPEN_FILES
+#else
+inline constexpr int CodeRefusEvenements = 24;  // EMFILE
+#endif
+
+void RefuserEvenementsSysteme();
 
 }  // namespace kv::tests

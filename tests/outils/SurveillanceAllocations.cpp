@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 #include <exception>
 #include <new>
 #include <string>
@@ -38,7 +41,12 @@ void* Allouer(std::size_t ATaille, std::size_t AAlignement) noexcept {
   const std::size_t taille =
       ((ATaille == 0 ? 1 : ATaille) + AAlignement - 1) / AAlignement * AAlignement;
   void* bloc = AAlignement <= alignof(std::max_align_t) ? std::malloc(taille)
+#ifdef _WIN32
+                                                        // no aligned_alloc in the C runtime
+                                                        : _aligned_malloc(taille, AAlignement);
+#else
                                                         : std::aligned_alloc(AAlignement, taille);
+#endif
   if (bloc) {
     ++GBlocsVivants;
     ++GAllocations;
@@ -46,9 +54,15 @@ void* Allouer(std::size_t ATaille, std::size_t AAlignement) noexcept {
   return bloc;
 }
 
-void Liberer(void* ABloc) noexcept {
+// AAlignement: the one the block was asked with (0: the ordinary one).
+void Liberer(void* ABloc, std::size_t AAlignement = 0) noexcept {
   if (!ABloc) return;
   --GBlocsVivants;
+#ifdef _WIN32
+  // Over-aligned blocks come from _aligned_malloc, which has its own release.
+  if (AAlignement > alignof(std::max_align_t)) return _aligned_free(ABloc);
+#endif
+  static_cast<void>(AAlignement);
   std::free(ABloc);
 }
 
@@ -124,11 +138,13 @@ void* operator new(std::size_t ATaille, std::align_val_t AAlignement,
 }
 void operator delete(void* ABloc) noexcept { kv::test::Liberer(ABloc); }
 void operator delete(void* ABloc, std::size_t) noexcept { kv::test::Liberer(ABloc); }
-void operator delete(void* ABloc, std::align_val_t) noexcept { kv::test::Liberer(ABloc); }
-void operator delete(void* ABloc, std::size_t, std::align_val_t) noexcept {
-  kv::test::Liberer(ABloc);
+void operator delete(void* ABloc, std::align_val_t AAlignement) noexcept {
+  kv::test::Liberer(ABloc, static_cast<std::size_t>(AAlignement));
+}
+void operator delete(void* ABloc, std::size_t, std::align_val_t AAlignement) noexcept {
+  kv::test::Liberer(ABloc, static_cast<std::size_t>(AAlignement));
 }
 void operator delete(void* ABloc, const std::nothrow_t&) noexcept { kv::test::Liberer(ABloc); }
-void operator delete(void* ABloc, std::align_val_t, const std::nothrow_t&) noexcept {
-  kv::test::Liberer(ABloc);
+void operator delete(void* ABloc, std::align_val_t AAlignement, const std::nothrow_t&) noexcept {
+  kv::test::Liberer(ABloc, static_cast<std::size_t>(AAlignement));
 }

@@ -1,31 +1,34 @@
 #pragma once
 
-#include <cstdlib>
+// Environment changes for one test, through the system's own variables
+// (setenv here; the wide API on Windows, so that the platform layer's
+// GetEnvironmentVariableW sees them, and the C runtime's copy kept in step).
+// Names and values are UTF-8.
+//
+// Errors: none; a change the system refuses is left undone.
+
 #include <optional>
 #include <string>
 
 namespace kv::tests {
 
+std::optional<std::string> LireVariable(const std::string& ANom);
+// Sets the variable, or removes it when AValeur is empty.
+void DefinirVariable(const std::string& ANom, const std::optional<std::string>& AValeur);
+
 // Sets or removes an environment variable for one test and puts the old value
 // back.
 class TVariableTemporaire {
  public:
-  TVariableTemporaire(const char* ANom, std::optional<std::string> AValeur) : FNom(ANom) {
-    if (const char* ancienne = std::getenv(ANom)) FAncienne = ancienne;
-    Definir(AValeur);
+  TVariableTemporaire(const char* ANom, std::optional<std::string> AValeur)
+      : FNom(ANom), FAncienne(LireVariable(FNom)) {
+    DefinirVariable(FNom, AValeur);
   }
-  ~TVariableTemporaire() { Definir(FAncienne); }
+  ~TVariableTemporaire() { DefinirVariable(FNom, FAncienne); }
   TVariableTemporaire(const TVariableTemporaire&) = delete;
   TVariableTemporaire& operator=(const TVariableTemporaire&) = delete;
 
  private:
-  void Definir(const std::optional<std::string>& AValeur) {
-    if (AValeur) {
-      ::setenv(FNom.c_str(), AValeur->c_str(), 1);
-    } else {
-      ::unsetenv(FNom.c_str());
-    }
-  }
   std::string FNom;
   std::optional<std::string> FAncienne;
 };

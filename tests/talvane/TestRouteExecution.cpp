@@ -3,9 +3,7 @@
 // subscriber to the closing notification records its call, so that the run can
 // be compared with the road every run of the framework follows.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "ApplicationTalvane.h"
+#include "RedirectionFlux.h"
 #include "application/I_GestionGlobaleEvenements.h"
 #include "application/NotifFermetureApplication.h"
 #include "application/PointEntree.h"
@@ -23,6 +22,10 @@
 #include "objets/GuidsServices.h"
 #include "objets/SingletonDictionnaireExtensions.h"
 #include "outils/EnvironnementIsole.h"
+#include "outils/ProcessusEnfant.h"
+#ifdef _WIN32
+#include "DossierOrthographeReel.h"
+#endif
 
 namespace kv {
 namespace {
@@ -95,27 +98,6 @@ class TDictionnaireJournal final : public TDictionnaireExtensions {
   }
 };
 
-// Points a standard stream at a file while it lives.
-class TRedirection {
- public:
-  TRedirection(int ADescripteur, const fs::path& AFichier, int AMode)
-      : FDescripteur(ADescripteur), FAncien(::dup(ADescripteur)) {
-    const int fichier = ::open(AFichier.c_str(), AMode | O_CLOEXEC, 0600);
-    ::dup2(fichier, ADescripteur);
-    ::close(fichier);
-  }
-  ~TRedirection() {
-    ::dup2(FAncien, FDescripteur);
-    ::close(FAncien);
-  }
-  TRedirection(const TRedirection&) = delete;
-  TRedirection& operator=(const TRedirection&) = delete;
-
- private:
-  int FDescripteur;
-  int FAncien;
-};
-
 std::string Lire(const fs::path& AChemin) {
   std::ifstream fichier(AChemin, std::ios::binary);
   std::ostringstream contenu;
@@ -153,11 +135,11 @@ class RouteExecution : public testing::Test {
     TypeExecution execution;
     TPointEntree::DefinirCodeSortie(0);
     {
-      const TRedirection clavier(STDIN_FILENO, entree, O_RDONLY);
-      const TRedirection sortie(STDOUT_FILENO, FEnvironnement.Racine() / "sortie",
-                                O_WRONLY | O_CREAT | O_TRUNC);
-      const TRedirection erreur(STDERR_FILENO, FEnvironnement.Racine() / "erreur",
-                                O_WRONLY | O_CREAT | O_TRUNC);
+      using talvane::tests::TRedirection;
+      using talvane::tests::TypeFlux;
+      const TRedirection clavier(TypeFlux::Entree, entree);
+      const TRedirection sortie(TypeFlux::Sortie, FEnvironnement.Racine() / "sortie");
+      const TRedirection erreur(TypeFlux::Erreur, FEnvironnement.Racine() / "erreur");
       execution.CodeSortie = TPointEntree::Executer(&talvane::CreerApplication);
     }
     execution.Sortie = Lire(FEnvironnement.Racine() / "sortie");
@@ -166,13 +148,21 @@ class RouteExecution : public testing::Test {
   }
 
   std::string SortieAttendue() const {
-    return "Le dossier à créer est \"" +
-           (FEnvironnement.Configuration() / "Microsoft/Spelling/").string() +
-           "\" (basé sur FOLDERID_RoamingAppData)\n"
-           "Le dossier a été créé avec succès.\n"
-           "Appuyez sur Entrée pour quitter...\n";
+#ifdef _WIN32
+    const std::string cible = (FReel.Chemin() / "").string();
+#else
+    const std::string cible = (FEnvironnement.Configuration() / "Microsoft/Spelling/").string();
+#endif
+    return tests::LignesConsole("Le dossier à créer est \"" + cible +
+                                "\" (basé sur FOLDERID_RoamingAppData)\n"
+                                "Le dossier a été créé avec succès.\n"
+                                "Appuyez sur Entrée pour quitter...\n");
   }
 
+#ifdef _WIN32
+  // The known folders are the profile's own there.
+  tests::TDossierOrthographeReel FReel;
+#endif
   tests::TEnvironnementIsole FEnvironnement;
 };
 
@@ -208,7 +198,8 @@ TEST_F(RouteExecution, UnAbonneEnPanneArreteLaFinalisation) {
                                   "-Information", "libéré [DossierSpecial Icu Evenements]"}))
       << "the services after the notification stay registered until the dictionary goes";
   EXPECT_EQ(execution.Sortie, SortieAttendue()) << "processing is not concerned";
-  EXPECT_EQ(execution.Erreur, "Échec à la finalisation - [EAbonneEnPanne] abonné en panne\n")
+  EXPECT_EQ(execution.Erreur,
+            tests::LignesConsole("Échec à la finalisation - [EAbonneEnPanne] abonné en panne\n"))
       << "exactly one report, the finalisation's";
   EXPECT_EQ(execution.CodeSortie, 3);
 }

@@ -13,7 +13,9 @@ case $action in
     mkdir -p "$WINEPREFIX"
     # Wine's helper processes inherit these streams: none may be a pipe that
     # a caller waits on.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # A server already running for this prefix makes it answer 2; the check
+    # below tells whether the prefix works.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
       "$chargeur" wineboot -i </dev/null >/dev/null 2>&1
     fi

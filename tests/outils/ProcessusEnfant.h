@@ -80,8 +80,9 @@ struct TypeResultat {
 
 TypeResultat Lancer(const TypeLancement& ALancement);
 
-// What a console program writes for ATexte, whose lines end with '\n': the
-// same here, each '\n' as CR LF on Windows.
+// What a console program writes to a pipe for ATexte (UTF-8, lines ending
+// with '\n'): the same here; on Windows, the text in the process's 8-bit
+// code page, which must be 1252 (else this raises), each '\n' as CR LF.
 std::string LignesConsole(std::string_view ATexte);
 
 }  // namespace kv::tests

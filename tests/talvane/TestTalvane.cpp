@@ -41,7 +41,8 @@ TEST_F(Talvane, UnFichierALaPlaceDuDossier) {
 TEST_F(Talvane, UneSortieQuePersonneNeLitEstUnEchec) {
   FLancement.SortieSansLecteur = true;
   const TypeResultat resultat = Lancer();
-  const std::string debut = "Échec - [EInOutError] Échec de l'écriture sur la sortie standard : ";
+  const std::string debut =
+      kv::tests::LignesConsole("Échec - [EInOutError] Échec de l'écriture sur la sortie standard : ");
   EXPECT_EQ(resultat.Erreur.substr(0, debut.size()), debut) << resultat.Erreur;
   EXPECT_EQ(resultat.CodeSortie, 2) << "a failed write must end processing with code 2";
 }

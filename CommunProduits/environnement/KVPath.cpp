@@ -27,6 +27,13 @@ std::u16string AvecBarreFinale(std::u16string_view AChemin) {
   return resultat;
 }
 
+// "\\?\..." has the prefix already and "\\.\..." names a device: neither
+// takes it. A device name is no UNC name: "\\?\UNC\.\..." would send it to a
+// server called ".".
+bool EstCheminPeripherique(std::u16string_view AChemin) {
+  return AChemin.starts_with(TPath::PrefixeEtendu) || AChemin.starts_with(u"\\\\.\\");
+}
+
 // "\\server\share..." with nothing but path characters.
 bool EstCheminUnc(std::u16string_view AChemin) {
   return AChemin.size() > 2 && AChemin.starts_with(u"\\\\") &&
@@ -108,7 +115,7 @@ std::u16string TPath::AjouterExtendedPrefix(std::u16string_view AFileName,
                                             bool ACheminsLongsActives) {
   std::u16string resultat;
   if (AFileName.size() < LongueurCheminLong || ACheminsLongsActives ||
-      AFileName.starts_with(PrefixeEtendu)) {
+      EstCheminPeripherique(AFileName)) {
     resultat = AFileName;
   } else if (EstCheminUnc(AFileName)) {
     resultat = PrefixeEtenduUnc;

@@ -161,24 +161,31 @@ const std::u16string DepuisLaRacine = DeLongueur(u"\\dossier\\", 300);
 const std::u16string RelatifAuLecteur = DeLongueur(u"C:dossier\\", 300);
 const std::u16string UncInterdit = DeLongueur(u"\\\\serveur\\par|tage\\", 300);
 const std::u16string Peripherique = DeLongueur(u"\\\\.\\C:\\", 300);
+const std::u16string Queue(280, u'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, PrefixeEtendu,
-    testing::Values(TypeCasPrefixe{Long259, Long259}, TypeCasPrefixe{Long260, u"\\\\?\\" + Long260},
-                    TypeCasPrefixe{Unc260, u"\\\\?\\UNC\\" + Unc260.substr(2)},
-                    TypeCasPrefixe{UncJokers, u"\\\\?\\UNC\\" + UncJokers.substr(2)},
-                    TypeCasPrefixe{DejaPrefixe, DejaPrefixe},
-                    TypeCasPrefixe{DejaPrefixeUnc, DejaPrefixeUnc},
-                    TypeCasPrefixe{DeLongueur(u"\\\\", 259), DeLongueur(u"\\\\", 259)},
-                    // The prefix only works on a full path: other names keep
-                    // their meaning by being left alone.
-                    TypeCasPrefixe{Relatif, Relatif},
-                    TypeCasPrefixe{DepuisLaRacine, DepuisLaRacine},
-                    TypeCasPrefixe{RelatifAuLecteur, RelatifAuLecteur},
-                    TypeCasPrefixe{UncInterdit, UncInterdit},
-                    // A device path ("\\.\") is no UNC name: "\\?\UNC\.\"
-                    // would send it to a server called ".".
-                    TypeCasPrefixe{Peripherique, Peripherique}));
+    testing::Values(
+        TypeCasPrefixe{Long259, Long259}, TypeCasPrefixe{Long260, u"\\\\?\\" + Long260},
+        TypeCasPrefixe{Unc260, u"\\\\?\\UNC\\" + Unc260.substr(2)},
+        TypeCasPrefixe{UncJokers, u"\\\\?\\UNC\\" + UncJokers.substr(2)},
+        TypeCasPrefixe{DejaPrefixe, DejaPrefixe}, TypeCasPrefixe{DejaPrefixeUnc, DejaPrefixeUnc},
+        TypeCasPrefixe{DeLongueur(u"\\\\", 259), DeLongueur(u"\\\\", 259)},
+        // The prefix only works on a full path: other names keep
+        // their meaning by being left alone.
+        TypeCasPrefixe{Relatif, Relatif}, TypeCasPrefixe{DepuisLaRacine, DepuisLaRacine},
+        TypeCasPrefixe{RelatifAuLecteur, RelatifAuLecteur},
+        TypeCasPrefixe{UncInterdit, UncInterdit},
+        // A device path ("\\.\") is no UNC name: "\\?\UNC\.\"
+        // would send it to a server called ".".
+        TypeCasPrefixe{Peripherique, Peripherique},
+        // The prefix turns the system's own reading of the name
+        // off: the name is first read as the system would.
+        TypeCasPrefixe{u"C:\\a\\..\\b\\.\\" + Queue, u"\\\\?\\C:\\b\\" + Queue},
+        TypeCasPrefixe{u"C:\\..\\..\\a/" + Queue, u"\\\\?\\C:\\a\\" + Queue},
+        TypeCasPrefixe{u"C:\\a\\\\b//" + Queue + u"\\", u"\\\\?\\C:\\a\\b\\" + Queue + u"\\"},
+        TypeCasPrefixe{u"\\\\serveur\\partage\\x\\..\\..\\y\\" + Queue,
+                       u"\\\\?\\UNC\\serveur\\partage\\y\\" + Queue}));
 
 // This machine has no length limit and would take the prefix for part of the
 // name.
@@ -342,6 +349,9 @@ TEST_F(CheminsSurDisque, UnCheminLongEstAtteintParSonNomPrefixe) {
       << "the prefixed name does not reach the folder";
   EXPECT_TRUE(TPath::Exists(TPath::AjouterExtendedPrefix(chemin + u"\\", false)))
       << "the prefixed name with its backslash does not reach the folder";
+  const std::u16string detour = chemin + u"\\..\\.\\" + std::u16string(100, u'c');
+  EXPECT_TRUE(TPath::Exists(TPath::AjouterExtendedPrefix(detour, false)))
+      << "the prefixed name lost the meaning of \"..\" and \".\"";
 #endif
 }
 

@@ -329,13 +329,22 @@ TEST_F(CheminsSurDisque, ExistsSuitLesLiens) {
 // The name a long path is given reaches it on this machine, whatever its
 // setting: as it is, or through the extended-length prefix.
 TEST_F(CheminsSurDisque, UnCheminLongEstAtteintParSonNomPrefixe) {
+#ifdef _WIN32
+  // Made and removed through the prefix, past the limit that the test is
+  // about and that the temporary folder's own removal does not pass.
+  struct TNiveaux {
+    std::vector<std::wstring> Noms;
+    ~TNiveaux() {
+      for (auto nom = Noms.rbegin(); nom != Noms.rend(); ++nom) ::RemoveDirectoryW(nom->c_str());
+    }
+  } niveaux;
+#endif
   fs::path dossier = FRacine;
   for (const char lettre : {'a', 'b', 'c'}) {
     dossier /= std::string(100, lettre);
 #ifdef _WIN32
-    // Made through the prefix, past the limit that the test is about.
-    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + dossier.wstring()).c_str(), nullptr))
-        << ::GetLastError();
+    niveaux.Noms.push_back(L"\\\\?\\" + dossier.wstring());
+    ASSERT_TRUE(::CreateDirectoryW(niveaux.Noms.back().c_str(), nullptr)) << ::GetLastError();
 #else
     fs::create_directory(dossier);
 #endif

@@ -1,6 +1,7 @@
 #include "environnement/KVPath.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "commun/Exception.h"
 #include "plateforme/Casse.h"
@@ -27,6 +28,13 @@ std::u16string AvecBarreFinale(std::u16string_view AChemin) {
   return resultat;
 }
 
+// "\\?\..." has the prefix already and "\\.\..." names a device: neither
+// takes it. A device name is no UNC name: "\\?\UNC\.\..." would send it to a
+// server called ".".
+bool EstCheminPeripherique(std::u16string_view AChemin) {
+  return AChemin.starts_with(TPath::PrefixeEtendu) || AChemin.starts_with(u"\\\\.\\");
+}
+
 // "\\server\share..." with nothing but path characters.
 bool EstCheminUnc(std::u16string_view AChemin) {
   return AChemin.size() > 2 && AChemin.starts_with(u"\\\\") &&
@@ -37,6 +45,32 @@ bool EstCheminUnc(std::u16string_view AChemin) {
 // takes the name as it is, so a relative name would no longer be found.
 bool EstCheminAbsoluSurLecteur(std::u16string_view AChemin) {
   return AChemin.size() > 2 && AChemin[1] == u':' && AChemin[2] == u'\\';
+}
+
+bool EstSeparateur(char16_t ACaractere) { return ACaractere == u'\\' || ACaractere == u'/'; }
+
+// The name as the system reads it without the prefix, which turns that reading
+// off: '/' is a separator, empty and "." levels go, ".." takes the level before
+// it away but never the root (the first ARacine characters, kept as they are).
+std::u16string Normaliser(std::u16string_view AChemin, std::size_t ARacine) {
+  std::vector<std::u16string_view> niveaux;
+  for (std::size_t debut = ARacine, fin; debut < AChemin.size(); debut = fin + 1) {
+    fin = debut;
+    while (fin < AChemin.size() && !EstSeparateur(AChemin[fin])) ++fin;
+    const std::u16string_view niveau = AChemin.substr(debut, fin - debut);
+    if (niveau == u"..") {
+      if (!niveaux.empty()) niveaux.pop_back();
+    } else if (!niveau.empty() && niveau != u".") {
+      niveaux.push_back(niveau);
+    }
+  }
+  std::u16string resultat(AChemin.substr(0, ARacine));
+  for (std::size_t i = 0; i < niveaux.size(); ++i) {
+    if (i > 0) resultat += u'\\';
+    resultat += niveaux[i];
+  }
+  if (!niveaux.empty() && EstSeparateur(AChemin.back())) resultat += u'\\';
+  return resultat;
 }
 
 }  // namespace
@@ -108,14 +142,15 @@ std::u16string TPath::AjouterExtendedPrefix(std::u16string_view AFileName,
                                             bool ACheminsLongsActives) {
   std::u16string resultat;
   if (AFileName.size() < LongueurCheminLong || ACheminsLongsActives ||
-      AFileName.starts_with(PrefixeEtendu)) {
+      EstCheminPeripherique(AFileName)) {
     resultat = AFileName;
   } else if (EstCheminUnc(AFileName)) {
+    const std::size_t racine = std::min(PartieLecteur(AFileName).size() + 1, AFileName.size());
     resultat = PrefixeEtenduUnc;
-    resultat += AFileName.substr(2);
+    resultat += Normaliser(AFileName, racine).substr(2);
   } else if (EstCheminAbsoluSurLecteur(AFileName)) {
     resultat = PrefixeEtendu;
-    resultat += AFileName;
+    resultat += Normaliser(AFileName, 3);
   } else {
     resultat = AFileName;
   }

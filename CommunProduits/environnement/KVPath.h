@@ -35,6 +35,11 @@ class TPath : public TClasseNonInstanciable {
   // starts the path again. Raises EArgumentInvalide for a piece holding one of
   // CaracteresInterdits.
   static std::u16string Combine(std::span<const std::u16string> AChemins);
+  // A full name ("C:\...", "\\server\share...") of LongueurCheminLong characters
+  // or more gets PrefixeEtendu (PrefixeEtenduUnc) when long paths are not
+  // enabled. The prefix turns the system's reading of the name off, so the
+  // name is first read as the system would: '/' is a separator, "." and ".."
+  // are resolved, repeated separators merged. Other names are left as they are.
   static std::u16string AjouterExtendedPrefix(std::u16string_view AFileName);
   // The same, for the given answer of CheminsLongsActives.
   static std::u16string AjouterExtendedPrefix(std::u16string_view AFileName,

@@ -5,6 +5,7 @@
 
 #include "environnement/KVPath.h"
 #include "outils/DossierTemporaire.h"
+#include "plateforme/Fichiers.h"
 
 namespace kv {
 namespace {
@@ -67,10 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace fs = std::filesystem;
 
+// When both sides have a folder, a relative one is taken from the current
+// folder.
+TEST(Correspondent, UnCheminRelatifPartDuDossierCourant) {
+  const std::u16string courant = plateforme::CheminCadriciel(fs::current_path().u16string());
+  EXPECT_TRUE(TPath::Correspondent(u"a\\b.txt", courant + u"\\a\\*.txt"))
+      << "relative path against a full pattern";
+  EXPECT_TRUE(TPath::Correspondent(courant + u"\\a\\b.txt", u".\\x\\..\\a\\b.*"))
+      << "full path against a relative pattern";
+  EXPECT_FALSE(TPath::Correspondent(u"a\\b.txt", courant + u"\\c\\*.txt"))
+      << "another folder matched";
+}
+
 // Runs the test from a folder that is removed at once, and comes back after.
 class SansDossierCourant : public testing::TestWithParam<TypeCas> {
  protected:
-  SansDossierCourant() : FAncien(fs::current_path()) {
+  SansDossierCourant() : FAncien(fs::current_path()) {}
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a process's current folder open, so it cannot be removed: "
+                    "a relative path always has a full form there";
+#endif
     const fs::path parti = FDossier.Chemin() / "parti";
     fs::create_directory(parti);
     fs::current_path(parti);

@@ -5,7 +5,10 @@
 
 #include "environnement/KVPath.h"
 #include "plateforme/Fichiers.h"
-#include "plateforme/Texte.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kv {
 namespace {
@@ -48,11 +51,25 @@ TEST(DispositionBin, InitNeRefaitPasUnDossierConnu) {
   EXPECT_EQ(dossier.Nom, u"X:\\connu\\");
 }
 
+// The test executable's file, as the system names it to others.
+fs::path ExecutableDeTest() {
+#ifdef _WIN32
+  std::wstring nom(32768, L'\0');
+  DWORD longueur = static_cast<DWORD>(nom.size());
+  if (!::QueryFullProcessImageNameW(::GetCurrentProcess(), 0, nom.data(), &longueur)) return {};
+  nom.resize(longueur);
+  return nom;
+#else
+  return fs::canonical("/proc/self/exe");
+#endif
+}
+
 // The test executable is not in the development layout.
 TEST(DossierBin, DossierDeLExecutableDeTest) {
-  const std::u16string attendu = plateforme::CheminCadriciel(plateforme::DepuisUtf8(
-                                     fs::canonical("/proc/self/exe").parent_path().string())) +
-                                 u"\\";
+  const fs::path executable = ExecutableDeTest();
+  ASSERT_FALSE(executable.empty()) << "the system does not name the test executable";
+  const std::u16string attendu =
+      plateforme::CheminCadriciel(executable.parent_path().u16string()) + u"\\";
   EXPECT_EQ(DossierBin(true), attendu);
   EXPECT_EQ(DossierBin(false), attendu);
   EXPECT_EQ(DossierBinPlateforme(u"icu", true), attendu + u"icu\\");

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <regex>
@@ -6,6 +9,7 @@
 
 #include "outils/ProcessusEnfant.h"
 #include "outils/RefusEvenements.h"
+#include "plateforme/Texte.h"
 
 namespace kv {
 namespace {
@@ -18,17 +22,36 @@ struct TypeCas {
   int CodeSortie;
 };
 
+// What the child writes for a UTF-8 text: its console lines, UTF-8 here and
+// code page 1252 on Windows. Only for letters of Latin-1 (U+00A0 to U+00FF),
+// where the two agree.
+std::string EnSortie(const std::string& ATexte) {
+  const std::string lignes = tests::LignesConsole(ATexte);
+#ifdef _WIN32
+  std::string octets;
+  for (const char16_t unite : plateforme::DepuisUtf8(lignes)) {
+    octets += unite < 0x80 || (unite >= 0xA0 && unite <= 0xFF) ? static_cast<char>(unite) : '?';
+  }
+  return octets;
+#else
+  return lignes;
+#endif
+}
+
 class ApplicationConsole : public testing::TestWithParam<TypeCas> {};
 
 TEST_P(ApplicationConsole, RapportSurLErreurStandardEtCodeDeSortie) {
+#ifdef _WIN32
+  if (::GetACP() != 1252) GTEST_SKIP() << "the expected reports are written in code page 1252";
+#endif
   const TypeCas& cas = GetParam();
   tests::TypeLancement lancement;
   lancement.Executable = APPLICATION_PHASES;
   lancement.Arguments = {cas.Pannes};
   const tests::TypeResultat resultat = tests::Lancer(lancement);
 
-  EXPECT_EQ(resultat.Sortie, tests::LignesConsole(cas.Sortie)) << "the steps that ran";
-  EXPECT_TRUE(std::regex_match(resultat.Erreur, std::regex(tests::LignesConsole(cas.Erreur))))
+  EXPECT_EQ(resultat.Sortie, EnSortie(cas.Sortie)) << "the steps that ran";
+  EXPECT_TRUE(std::regex_match(resultat.Erreur, std::regex(EnSortie(cas.Erreur))))
       << "standard error: " << resultat.Erreur;
   EXPECT_EQ(resultat.CodeSortie, cas.CodeSortie) << "the exit code of the failed phase";
 }

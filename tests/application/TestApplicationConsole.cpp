@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -22,6 +26,13 @@ class ApplicationConsole : public testing::TestWithParam<TypeCas> {};
 
 TEST_P(ApplicationConsole, RapportSurLErreurStandardEtCodeDeSortie) {
   const TypeCas& cas = GetParam();
+#ifdef _WIN32
+  const bool accents = std::any_of(cas.Erreur.begin(), cas.Erreur.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (accents && ::GetACP() != 1252) {
+    GTEST_SKIP() << "the expected report is written in code page 1252";
+  }
+#endif
   tests::TypeLancement lancement;
   lancement.Executable = APPLICATION_PHASES;
   lancement.Arguments = {cas.Pannes};

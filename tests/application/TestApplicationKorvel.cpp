@@ -9,6 +9,7 @@
 #include "application/ApplicationKorvel.h"
 #include "application/I_GestionGlobaleEvenements.h"
 #include "application/ImplInformationApplication.h"
+#include "application/RegistreIsole.h"
 #include "commun/Exception.h"
 #include "comparaison/I_GestionIcu.h"
 #include "comparaison/IntercepteurCompareString.h"
@@ -21,6 +22,7 @@
 #include "objets/ObjetInterfacable.h"
 #include "objets/SingletonDictionnaireExtensions.h"
 #include "outils/EnvironnementIsole.h"
+#include "plateforme/Fichiers.h"
 #include "plateforme/Registre.h"
 #include "plateforme/Texte.h"
 #include "plateforme/Thread.h"
@@ -137,16 +139,20 @@ struct TypeCasNom {
 
 class NomProgramme : public testing::TestWithParam<TypeCasNom> {};
 
+// The paths are written in the framework's form, and handed over in this
+// machine's, as the module's path comes.
 TEST_P(NomProgramme, FichierSansDossierNiExtension) {
-  EXPECT_EQ(TApplicationKorvel::NomProgramme(GetParam().Chemin), GetParam().Nom);
+  const std::u16string chemin = plateforme::CheminNatif(GetParam().Chemin);
+  EXPECT_EQ(TApplicationKorvel::NomProgramme(chemin), GetParam().Nom)
+      << "module path " << plateforme::VersUtf8(chemin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, NomProgramme,
-    testing::Values(TypeCasNom{u"/opt/bin/Talvane.exe", u"Talvane"},
-                    TypeCasNom{u"/opt/bin/report.old.exe", u"report.old"},
-                    TypeCasNom{u"/opt/bin/talvane", u"talvane"},
-                    TypeCasNom{u"/opt/v1.2/talvane", u"talvane"},  // a dot in a folder
+    testing::Values(TypeCasNom{u"\\opt\\bin\\Talvane.exe", u"Talvane"},
+                    TypeCasNom{u"\\opt\\bin\\report.old.exe", u"report.old"},
+                    TypeCasNom{u"\\opt\\bin\\talvane", u"talvane"},
+                    TypeCasNom{u"\\opt\\v1.2\\talvane", u"talvane"},  // a dot in a folder
                     TypeCasNom{u"Talvane.exe", u"Talvane"}, TypeCasNom{u"", u""}));
 
 TEST(Application, LeNomVientDeLExecutableEnCours) {
@@ -287,10 +293,17 @@ class TApplicationIcu final : public TApplicationKorvel {
 TEST(Application, LesComparaisonsPassentParIcuDeLInitialisationALaFinalisation) {
   TApplicationIcu application;
   application.Execute();
-  EXPECT_TRUE(application.Enregistre);
-  EXPECT_TRUE(application.Disponible);
-  EXPECT_FALSE(TSingletonDictionnaireExtensions::Connait(IGestionIcu::IID));
-  EXPECT_FALSE(IntercepteurCompareString());
+  EXPECT_TRUE(application.Enregistre) << "the ICU manager is not registered while processing";
+  EXPECT_FALSE(TSingletonDictionnaireExtensions::Connait(IGestionIcu::IID))
+      << "the ICU manager outlived Finaliser";
+  EXPECT_FALSE(IntercepteurCompareString()) << "the CompareString interceptor outlived ICU";
+#ifdef _WIN32
+  if (!application.Disponible) {
+    GTEST_SKIP() << "no ICU in the system folder (Wine ships none): the comparisons fall back "
+                    "to the system's own";
+  }
+#endif
+  EXPECT_TRUE(application.Disponible) << "ICU was not loaded while processing";
 }
 
 // ---- The core services through the lifecycle ----
@@ -367,6 +380,7 @@ class TApplicationCycle final : public TApplicationKorvel {
 class Cycle : public testing::Test {
  protected:
   tests::TEnvironnementIsole FEnvironnement;
+  tests::TRegistreIsole FRegistre;  // the overrides persisted by the special folders
   TRef<TInformationApplication> FInformation = Nouveau<TInformationApplication>(
       u"Essai", TypeProduit::prStocks, TypeGenreApplication::gaClient, TypeVersion{3, 2},
       std::uint8_t{1}, TypePaysDistribution::pdFrance, TypeSourceEnvironnement::seAucune);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -16,11 +15,17 @@
 #include "comparaison/IntercepteurCompareString.h"
 #include "comparaison/IntercepteurCompareStringIcu.h"
 #include "objets/ClasseFinalisable.h"
-#include "plateforme/Console.h"
 #include "outils/VariableTemporaire.h"
 #include "plateforme/ComparaisonLocale.h"
+#include "plateforme/Console.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Locales.h"
+#ifdef _WIN32
+// Last: its macros would clash with the framework's names; and the framework's
+// CompareString is meant below, not the macro for the wide one.
+#include <windows.h>
+#undef CompareString
+#endif
 
 namespace kv::tests {
 namespace {
@@ -41,7 +46,8 @@ int Sentinelle(std::uint32_t, std::uint32_t, const char16_t*, int, const char16_
 
 TEST(TestIntercepteurIcu, RoutesTheEntryWhileLoadedAndPutsBackExactlyWhatWasThere) {
   // Whatever function is in place before ICU comes must be the one after.
-  const plateforme::TypeFonctionCompareString systeme = plateforme::RemplacerCompareString(&Sentinelle);
+  const plateforme::TypeFonctionCompareString systeme =
+      plateforme::RemplacerCompareString(&Sentinelle);
   {
     TRef<TGestionIcu> gestion = Nouveau<TGestionIcu>();
     KV_EXIGER_ICU_SYSTEME(gestion);
@@ -77,9 +83,11 @@ TEST(TestIntercepteurIcu, LocalesAndOptionsChooseTheComparer) {
   for (std::uint32_t lcid : {0x400u, 0x800u, 0x040Cu, 0x0409u, 0x1000u}) {
     EXPECT_EQ(Entree(lcid, 0, u"ä", u"z"), plateforme::ComparaisonSuperieure) << lcid;
   }
-  EXPECT_EQ(Entree(plateforme::IdLocaleInvariante, 0, u"ä", u"z"), plateforme::ComparaisonInferieure);
+  EXPECT_EQ(Entree(plateforme::IdLocaleInvariante, 0, u"ä", u"z"),
+            plateforme::ComparaisonInferieure);
   const char16_t* z = u"z";
-  EXPECT_EQ(intercepteur->CompareStringEx(u"", 0, u"ä", 1, z, 1), plateforme::ComparaisonInferieure);
+  EXPECT_EQ(intercepteur->CompareStringEx(u"", 0, u"ä", 1, z, 1),
+            plateforme::ComparaisonInferieure);
   EXPECT_EQ(intercepteur->CompareStringEx(nullptr, 0, u"ä", 1, z, 1),
             plateforme::ComparaisonSuperieure);
   EXPECT_EQ(intercepteur->CompareStringEx(u"fr-FR", 0, u"ä", 1, z, 1),
@@ -91,10 +99,10 @@ TEST(TestIntercepteurIcu, LocalesAndOptionsChooseTheComparer) {
     int Attendu;
   };
   const std::vector<TCas> cas = {
-      {0, u"a", u"A", 1},      {4, u"a", u"A", 1},  // identical strength
-      {1, u"a", u"A", 2},      {1, u"e", u"é", 1},  // secondary: case ignored
-      {2, u"e", u"É", 2},      {3, u"e", u"É", 2},  // primary: accents too
-      {0x10001, u"a", u"A", 2},                     // other bits ignored
+      {0, u"a", u"A", 1},       {4, u"a", u"A", 1},  // identical strength
+      {1, u"a", u"A", 2},       {1, u"e", u"é", 1},  // secondary: case ignored
+      {2, u"e", u"É", 2},       {3, u"e", u"É", 2},  // primary: accents too
+      {0x10001, u"a", u"A", 2},                      // other bits ignored
   };
   for (const TCas& c : cas) {
     EXPECT_EQ(Entree(0x7F, c.Options, c.A, c.B), c.Attendu) << c.Options;
@@ -157,7 +165,8 @@ TEST(TestIntercepteurIcu, AZeroTerminatedTextLongerThanAnIntIsRefused) {
   ASSERT_TRUE(gestion->IcuDisponible());
   TRef<IIntercepteurCompareString> intercepteur = IntercepteurCompareString();
   ASSERT_TRUE(intercepteur);
-  const int depassement = plateforme::CodeErreurSysteme(plateforme::TypeRaisonErreur::reDepassement);
+  const int depassement =
+      plateforme::CodeErreurSysteme(plateforme::TypeRaisonErreur::reDepassement);
   plateforme::DefinirDerniereErreurSysteme(0);
   EXPECT_EQ(intercepteur->CompareString(0x7F, 0, geant.Texte(), -1, u"b", 1), 0);
   EXPECT_EQ(plateforme::DerniereErreurSysteme(), depassement) << "interceptor's last error";
@@ -241,7 +250,8 @@ class TIntercepteurTemoin : public TObjetInterfacable, public IIntercepteurCompa
 // Each run of the late phase empties the slot and puts the entry back, even
 // when the slot was filled again after an earlier run.
 TEST(TestSlotIntercepteur, EveryLatePhaseEmptiesTheSlot) {
-  const plateforme::TypeFonctionCompareString avant = plateforme::RemplacerCompareString(&Sentinelle);
+  const plateforme::TypeFonctionCompareString avant =
+      plateforme::RemplacerCompareString(&Sentinelle);
   for (int phase = 0; phase < 2; ++phase) {
     bool libere = false;
     DefinirIntercepteurCompareString(Nouveau<TIntercepteurTemoin>(&libere));
@@ -256,12 +266,20 @@ TEST(TestSlotIntercepteur, EveryLatePhaseEmptiesTheSlot) {
 
 // At process exit the late phase releases the interceptor still in place.
 TEST(TestSlotIntercepteur, TheInterceptorLeftInPlaceIsReleasedAtExit) {
+#ifdef _WIN32
+  // The witness's line reaches the error stream, a pipe, in the 8-bit code page.
+  if (::GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const char* const libere = "intercepteur lib\xE9r\xE9";
+#else
+  const char* const libere = "intercepteur libéré";
+#endif
   EXPECT_EXIT(
       {
         DefinirIntercepteurCompareString(Nouveau<TIntercepteurTemoin>(nullptr));
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "intercepteur libéré");
+      ::testing::ExitedWithCode(0), libere)
+      << "the interceptor left in place was not released at exit";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #endif
 
@@ -15,7 +16,9 @@ namespace {
 // two-byte UTF-8 sequence of that range is that one byte; nothing else the
 // tests write leaves ASCII.
 std::string VersPage1252(std::string_view AUtf8) {
-  if (::GetACP() != 1252) {
+  const bool ascii = std::all_of(AUtf8.begin(), AUtf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii && ::GetACP() != 1252) {
     throw std::runtime_error("les sorties attendues sont écrites pour la page de codes 1252");
   }
   std::string octets;

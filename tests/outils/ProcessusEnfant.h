@@ -82,7 +82,8 @@ TypeResultat Lancer(const TypeLancement& ALancement);
 
 // What a console program writes to a pipe for ATexte (UTF-8, lines ending
 // with '\n'): the same here; on Windows, the text in the process's 8-bit
-// code page, which must be 1252 (else this raises), each '\n' as CR LF.
+// code page, which must be 1252 when the text leaves ASCII (else this
+// raises), each '\n' as CR LF.
 std::string LignesConsole(std::string_view ATexte);
 
 }  // namespace kv::tests

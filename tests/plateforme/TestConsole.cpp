@@ -1,6 +1,6 @@
 // The standard streams as a pipe sees them: the exact bytes of a line (UTF-8
-// here, the 8-bit code page on Windows, and the system's line end), a write to a pipe nobody reads, and the read of
-// one line that takes nothing after it and gives up after 64 KiB.
+// here, the 8-bit code page on Windows, and the system's line end), a write to a pipe nobody reads,
+// and the read of one line that takes nothing after it and gives up after 64 KiB.
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -208,14 +208,20 @@ TEST(Console, UnTubeQuePersonneNeLitEstUneErreurNonUnArret) {
 // any caller capturing it) keeps that pipe: a console of its own would take
 // the lines away from whoever reads them.
 TEST(Console, UneSortieDonneeAuProgrammeNEstPasRemplaceeParUneConsole) {
+#ifdef _WIN32
+  if (::GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const std::string garde =
+      "gard\xE9"
+      "e";
+#else
+  const std::string garde =
+      "gard\xC3\xA9"
+      "e";
+#endif
   TTube sortie(Sortie);
   EXPECT_FALSE(AllouerConsole()) << "a console was made over the output handed to the program";
   EcrireLigneSortie(u"gard\u00E9e");
-  EXPECT_EQ(sortie.Sorti(),
-            "gard\xC3\xA9"
-            "e" +
-                FinLigne)
-      << "the line must still reach the pipe";
+  EXPECT_EQ(sortie.Sorti(), garde + FinLigne) << "the line must still reach the pipe";
 }
 
 struct TypeCasEntree {

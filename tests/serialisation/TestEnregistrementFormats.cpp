@@ -11,17 +11,18 @@ TEST(EnregistrementFormats, ConnuesParGuidEtParNomDesLeDemarrage) {
   tests::TypeLancement lancement;
   lancement.Executable = DEMARRAGE_SERIALISATION;
   const tests::TypeResultat resultat = tests::Lancer(lancement);
-  EXPECT_EQ(resultat.CodeSortie, 0);
+  EXPECT_EQ(resultat.CodeSortie, 0) << "the probe program failed";
   EXPECT_EQ(resultat.Sortie,
-            "IFSTout connue\n"
-            "IFSPourTrace connue\n"
-            "IFSSerialisationGeneriqueV1 connue\n"
-            "IFSSerialisationGeneriqueV1SousParametre connue\n"
-            "IInstanciateurObjetSerialisable connue\n"
-            "TSerialisateurParametreRecord instanciable\n"
-            "TInfoServiceInvocable instanciable\n"
-            "TInfoMethodeServiceInvocable instanciable\n");
-  EXPECT_EQ(resultat.Erreur, "");
+            tests::LignesConsole("IFSTout connue\n"
+                                 "IFSPourTrace connue\n"
+                                 "IFSSerialisationGeneriqueV1 connue\n"
+                                 "IFSSerialisationGeneriqueV1SousParametre connue\n"
+                                 "IInstanciateurObjetSerialisable connue\n"
+                                 "TSerialisateurParametreRecord instanciable\n"
+                                 "TInfoServiceInvocable instanciable\n"
+                                 "TInfoMethodeServiceInvocable instanciable\n"))
+      << "what the registry knows when main begins";
+  EXPECT_EQ(resultat.Erreur, "") << "the probe program complained";
 }
 
 }  // namespace

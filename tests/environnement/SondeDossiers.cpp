@@ -12,7 +12,8 @@
 //       document with the file size limited to <bytes>
 // A framework exception is printed as "<class>: <message>" and ends with exit
 // code 1. The two limited commands need POSIX resource limits: elsewhere they
-// end with exit code 4.
+// end with exit code 4. On Windows the probe reads and writes the registry keys
+// that its parent test redirected its own to.
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,6 +32,9 @@
 #include "environnement/ImplSurchargeRepertoiresWindows.h"
 #include "environnement/InformationEssai.h"
 #include "plateforme/Texte.h"
+#ifdef _WIN32
+#include "outils/RegistreIsole.h"
+#endif
 
 namespace {
 
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // The parent compares bytes: no CR added before each line end.
   ::_setmode(::_fileno(stdout), _O_BINARY);
+  kv::tests::SuivreRegistreIsole();
 #endif
   try {
     return Executer(argc, argv);

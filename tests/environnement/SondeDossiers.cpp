@@ -4,6 +4,7 @@
 // files, not from the parent's memory. One command a run:
 //   dossier <root> <level> <options> <sub-folder>   GetDossier's answer
 //   surcharges                                      what LireSurcharges reads
+//   installation                                    NomSurchargeInstallation()
 //   surcharges-memoire-limitee <octets>             the same, with no more than
 //       <octets> of address space beyond what the process uses at the start
 //   enregistrer <nom> <dossier>                     EnregistrerSurcharges of one
@@ -118,6 +119,10 @@ int Executer(int ANombre, char** AArguments) {
   const std::string commande = ANombre > 1 ? AArguments[1] : "";
   if (commande == "dossier" && ANombre >= 6) return Dossier(AArguments + 2);
   if (commande == "surcharges") return Surcharges();
+  if (commande == "installation") {
+    Ecrire(NomSurchargeInstallation());
+    return 0;
+  }
   if (commande == "surcharges-memoire-limitee" && ANombre >= 3) {
     return SurchargesMemoireLimitee(AArguments[2]);
   }

@@ -88,6 +88,29 @@ TEST(Surcharges, LeNomDeLInstallationEstLeDossierDuProgramme) {
   EXPECT_EQ(NomSurchargeInstallation(), CeProgramme().parent_path().u16string());
 }
 
+#ifdef _WIN32
+// A program at the root of a drive: the root keeps its backslash, since "C:"
+// alone would name the drive's current folder. The probe is copied to the root
+// of the temporary folder's drive (under Wine, the prefix's own).
+TEST(Surcharges, ALaRacineDUnLecteurLeNomGardeSaBarre) {
+  const fs::path racine = fs::temp_directory_path().root_path();
+  const fs::path copie =
+      racine / ("talvane-sonde-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  std::error_code erreur;
+  fs::copy_file(CeProgramme().parent_path() / "sonde_dossiers.exe", copie,
+                fs::copy_options::overwrite_existing, erreur);
+  if (erreur) GTEST_SKIP() << "this account may not write " << racine;
+  tests::TypeLancement lancement;
+  lancement.Executable = plateforme::VersUtf8(copie.u16string());
+  lancement.Arguments = {"installation"};
+  const tests::TypeResultat resultat = tests::Lancer(lancement);
+  fs::remove(copie, erreur);
+  EXPECT_EQ(resultat.CodeSortie, 0) << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, plateforme::VersUtf8(racine.u16string()) + "\n")
+      << "the drive's root lost its backslash";
+}
+#endif
+
 class SurchargesRegistre : public testing::Test {
  protected:
   void Stocker(std::u16string_view ANom, const pf::TValeurRegistre& AValeur) const {

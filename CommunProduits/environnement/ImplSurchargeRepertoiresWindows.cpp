@@ -62,7 +62,12 @@ std::u16string NomSurchargeInstallation() {
       pf::CheminModuleContenant(reinterpret_cast<const void*>(&NomSurchargeInstallation));
   const std::size_t separateur = module.rfind(pf::SeparateurChemin());
   if (separateur == std::u16string::npos) return {};
-  return module.substr(0, separateur == 0 ? 1 : separateur);
+  // A root keeps its separator: "/", or "C:\", since "C:" alone names the
+  // drive's current folder, not its root.
+  const bool racineLecteur =
+      separateur == 2 && module[1] == u':' &&
+      ((module[0] >= u'A' && module[0] <= u'Z') || (module[0] >= u'a' && module[0] <= u'z'));
+  return module.substr(0, separateur == 0 || racineLecteur ? separateur + 1 : separateur);
 }
 
 void EnregistrerSurcharges(ISurchargeRepertoiresWindows& ASurcharges) {

@@ -9,7 +9,6 @@
 #include "application/ApplicationKorvel.h"
 #include "application/I_GestionGlobaleEvenements.h"
 #include "application/ImplInformationApplication.h"
-#include "application/RegistreIsole.h"
 #include "commun/Exception.h"
 #include "comparaison/I_GestionIcu.h"
 #include "comparaison/IntercepteurCompareString.h"
@@ -380,7 +379,6 @@ class TApplicationCycle final : public TApplicationKorvel {
 class Cycle : public testing::Test {
  protected:
   tests::TEnvironnementIsole FEnvironnement;
-  tests::TRegistreIsole FRegistre;  // the overrides persisted by the special folders
   TRef<TInformationApplication> FInformation = Nouveau<TInformationApplication>(
       u"Essai", TypeProduit::prStocks, TypeGenreApplication::gaClient, TypeVersion{3, 2},
       std::uint8_t{1}, TypePaysDistribution::pdFrance, TypeSourceEnvironnement::seAucune);

@@ -4,6 +4,7 @@
 // files, not from the parent's memory. One command a run:
 //   dossier <root> <level> <options> <sub-folder>   GetDossier's answer
 //   surcharges                                      what LireSurcharges reads
+//   installation                                    NomSurchargeInstallation()
 //   surcharges-memoire-limitee <octets>             the same, with no more than
 //       <octets> of address space beyond what the process uses at the start
 //   enregistrer <nom> <dossier>                     EnregistrerSurcharges of one
@@ -12,7 +13,8 @@
 //       document with the file size limited to <bytes>
 // A framework exception is printed as "<class>: <message>" and ends with exit
 // code 1. The two limited commands need POSIX resource limits: elsewhere they
-// end with exit code 4.
+// end with exit code 4. On Windows the probe reads and writes the registry keys
+// that its parent test redirected its own to.
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,6 +33,9 @@
 #include "environnement/ImplSurchargeRepertoiresWindows.h"
 #include "environnement/InformationEssai.h"
 #include "plateforme/Texte.h"
+#ifdef _WIN32
+#include "outils/RegistreIsole.h"
+#endif
 
 namespace {
 
@@ -114,6 +119,10 @@ int Executer(int ANombre, char** AArguments) {
   const std::string commande = ANombre > 1 ? AArguments[1] : "";
   if (commande == "dossier" && ANombre >= 6) return Dossier(AArguments + 2);
   if (commande == "surcharges") return Surcharges();
+  if (commande == "installation") {
+    Ecrire(NomSurchargeInstallation());
+    return 0;
+  }
   if (commande == "surcharges-memoire-limitee" && ANombre >= 3) {
     return SurchargesMemoireLimitee(AArguments[2]);
   }
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // The parent compares bytes: no CR added before each line end.
   ::_setmode(::_fileno(stdout), _O_BINARY);
+  kv::tests::SuivreRegistreIsole();
 #endif
   try {
     return Executer(argc, argv);

@@ -21,6 +21,11 @@
 #include "plateforme/DossiersConnus.h"
 #include "plateforme/Processus.h"
 #include "plateforme/Texte.h"
+#ifdef _WIN32
+#include "plateforme/ErreurSysteme.h"
+// After the framework's headers, which its macros (S_OK) would rename.
+#include <windows.h>
+#endif
 
 namespace kv {
 namespace {
@@ -121,7 +126,9 @@ enum class TypeBase : std::uint8_t {
   SurchargeDocuments,
   Temporaire,
   Bin,
-  Courant,
+  // What comes before a sub-folder with a drive part: nothing on Windows; here,
+  // where a drive means nothing, the current folder.
+  AvantLecteur,
 };
 
 struct TypeCasDossier {
@@ -157,8 +164,12 @@ class Dossiers : public DossierSpecial,
         return FEnvironnement.Temporaire();
       case TypeBase::Bin:
         return DossierExecutable();
-      case TypeBase::Courant:
+      case TypeBase::AvantLecteur:
+#ifdef _WIN32
+        return {};
+#else
         return fs::current_path();
+#endif
     }
     return {};
   }
@@ -182,7 +193,8 @@ TEST_P(Dossiers, SuiventLeSchemaDeLaRacineALInstance) {
   const auto& [cas, instance] = GetParam();
   const auto dossiers = Creer(Surcharges(cas.Base).Get());
   const auto racine = static_cast<TypeRacineDossierSpecial>(cas.Racine);
-  std::u16string attendu = Cadre(Base(cas.Base)) + u"\\" + cas.Suite;
+  const fs::path base = Base(cas.Base);
+  std::u16string attendu = (base.empty() ? u"" : Cadre(base) + u"\\") + cas.Suite;
   std::u16string obtenu;
   if (instance) {
     attendu += u"Test\\";
@@ -221,9 +233,8 @@ const TypeCasDossier CasDossiers[] = {
     {"RacineInconnue", 3, NDS_AppliVersionnee, ODS_PaysDistribution, u"Sous", TypeBase::Bin,
      u"IT\\Sous\\"},
     // A sub-folder given by code is taken as a path: a drive part starts
-    // again (from the current folder, since a drive means nothing here), ".."
-    // goes up.
-    {"SousDossierAvecLecteur", 0, NDS_Application, 0, u"D:\\x", TypeBase::Courant, u"D:\\x\\"},
+    // again, ".." goes up.
+    {"SousDossierAvecLecteur", 0, NDS_Application, 0, u"D:\\x", TypeBase::AvantLecteur, u"D:\\x\\"},
     {"SousDossierQuiRemonte", 0, NDS_Application, 0, u"..\\Autre", TypeBase::Communes,
      u"Korvel\\Essai\\Autre\\"},
 };
@@ -303,9 +314,8 @@ TEST_F(DossierSpecial, SansDossierDocumentsLaRacineEstLeDossierBin) {
 TEST_F(DossierSpecial, LesRacinesNeSuiventPasLesChangementsUlterieurs) {
   const auto dossiers = Creer();
   // Absolute, so that it would count.
-  const tests::TVariableTemporaire communes("KV_DONNEES_COMMUNES", fs::path("/ailleurs").is_absolute()
-                                                                       ? "/ailleurs"
-                                                                       : "C:\\ailleurs");
+  const tests::TVariableTemporaire communes(
+      "KV_DONNEES_COMMUNES", fs::path("/ailleurs").is_absolute() ? "/ailleurs" : "C:\\ailleurs");
   EXPECT_EQ(dossiers->GetDossier(RDS_DonneesCommunes, NDS_Societe, 0, u""),
             Cadre(FEnvironnement.Communes()) + u"\\Korvel\\");
 }
@@ -401,10 +411,17 @@ class DossierImpossible : public DossierSpecial {
 
   void VerifierMessage(const ECreationDossier& AErreur) const {
     const std::string message = plateforme::VersUtf8(AErreur.Message());
-    EXPECT_TRUE(Contient(message, "Impossible de créer le dossier « " +
-                                      (FEnvironnement.Racine() / "fichier/Korvel/").string()))
+    const fs::path dossier = (FEnvironnement.Racine() / "fichier/Korvel/").make_preferred();
+    EXPECT_TRUE(Contient(
+        message, "Impossible de créer le dossier « " + plateforme::VersUtf8(dossier.u16string())))
         << message;
-    EXPECT_TRUE(Contient(message, std::strerror(EEXIST))) << message;
+#ifdef _WIN32
+    const std::string raison =
+        plateforme::VersUtf8(plateforme::MessageErreurSysteme(ERROR_ALREADY_EXISTS));
+#else
+    const std::string raison = std::strerror(EEXIST);
+#endif
+    EXPECT_TRUE(Contient(message, raison)) << message << ": not the reason of the level in the way";
   }
 
   tests::TVariableTemporaire FCommunes{"KV_DONNEES_COMMUNES",

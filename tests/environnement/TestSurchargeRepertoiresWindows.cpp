@@ -1,8 +1,10 @@
 // The folder overrides: in memory, persisted into the local machine's hive and
-// read back. The hives are in a temporary folder.
+// read back. The hives are in a temporary folder (keys of the test's own on
+// Windows).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,10 @@
 #include "outils/ProcessusEnfant.h"
 #include "plateforme/Registre.h"
 #include "plateforme/Texte.h"
+#ifdef _WIN32
+// After the framework's headers, which its macros (S_OK) would rename.
+#include <windows.h>
+#endif
 
 namespace kv {
 namespace {
@@ -27,6 +33,15 @@ constexpr pf::TypeRacineRegistre Machine = pf::TypeRacineRegistre::rrMachineLoca
 
 pf::TValeurRegistre Chaine(std::u16string ATexte) {
   return {pf::TypeValeurRegistre::tvChaine, std::move(ATexte), 0};
+}
+
+// Names listed in an order the registry may choose: the order they were
+// created in here, and on Windows one that is not promised (Wine sorts them).
+TypeNoms OrdreDuRegistre(TypeNoms ANoms) {
+#ifdef _WIN32
+  std::ranges::sort(ANoms);
+#endif
+  return ANoms;
 }
 
 std::optional<pf::TCleRegistre> Cle() {
@@ -57,11 +72,44 @@ TEST(Surcharges, UnNomAbsentEstUneErreur) {
   EXPECT_THROW(surcharges->GetSurcharge(u""), EListError);
 }
 
+// The program's own path, as the system gives it.
+fs::path CeProgramme() {
+#ifdef _WIN32
+  std::wstring chemin(32768, L'\0');
+  chemin.resize(GetModuleFileNameW(nullptr, chemin.data(), static_cast<DWORD>(chemin.size())));
+  return chemin;
+#else
+  return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
 // The folder holding the code, which is this test program.
 TEST(Surcharges, LeNomDeLInstallationEstLeDossierDuProgramme) {
-  EXPECT_EQ(NomSurchargeInstallation(),
-            fs::read_symlink("/proc/self/exe").parent_path().u16string());
+  EXPECT_EQ(NomSurchargeInstallation(), CeProgramme().parent_path().u16string());
 }
+
+#ifdef _WIN32
+// A program at the root of a drive: the root keeps its backslash, since "C:"
+// alone would name the drive's current folder. The probe is copied to the root
+// of the temporary folder's drive (under Wine, the prefix's own).
+TEST(Surcharges, ALaRacineDUnLecteurLeNomGardeSaBarre) {
+  const fs::path racine = fs::temp_directory_path().root_path();
+  const fs::path copie =
+      racine / ("talvane-sonde-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  std::error_code erreur;
+  fs::copy_file(CeProgramme().parent_path() / "sonde_dossiers.exe", copie,
+                fs::copy_options::overwrite_existing, erreur);
+  if (erreur) GTEST_SKIP() << "this account may not write " << racine;
+  tests::TypeLancement lancement;
+  lancement.Executable = plateforme::VersUtf8(copie.u16string());
+  lancement.Arguments = {"installation"};
+  const tests::TypeResultat resultat = tests::Lancer(lancement);
+  fs::remove(copie, erreur);
+  EXPECT_EQ(resultat.CodeSortie, 0) << resultat.Erreur;
+  EXPECT_EQ(resultat.Sortie, plateforme::VersUtf8(racine.u16string()) + "\n")
+      << "the drive's root lost its backslash";
+}
+#endif
 
 class SurchargesRegistre : public testing::Test {
  protected:
@@ -152,8 +200,9 @@ TEST_F(SurchargesRegistre, LesSurchargesRemplacentSansRienEffacer) {
   EnregistrerSurcharges(*surcharges);
   const auto cle = Cle();
   ASSERT_TRUE(cle);
-  EXPECT_EQ(cle->NomsValeurs(), (TypeNoms{std::u16string(SurchargeDonneesCommunes), u"Gardee",
-                                          std::u16string(SurchargeDocuments)}));
+  EXPECT_EQ(OrdreDuRegistre(cle->NomsValeurs()),
+            OrdreDuRegistre({std::u16string(SurchargeDonneesCommunes), u"Gardee",
+                             std::u16string(SurchargeDocuments)}));
   EXPECT_EQ(cle->LireValeur(SurchargeDonneesCommunes), Chaine(u"%TEMP%\\communes"));
   EXPECT_EQ(cle->LireValeur(SurchargeDocuments), Chaine(u""));
   EXPECT_EQ(cle->LireValeur(u"Gardee"), Chaine(u"/gardee"));
@@ -175,9 +224,13 @@ TEST_F(SurchargesRegistre, DeuxNomsDifferantParLaCasseDonnentUneValeur) {
 
 // A hive that cannot hold the key: nothing written, nothing raised.
 TEST_F(SurchargesRegistre, SansCleOuvrableRienNEstEcrit) {
+#ifdef _WIN32
+  FEnvironnement.Registre().MachineSansCreation();
+#else
   std::ofstream(FEnvironnement.Racine() / "fichier") << "x";
   const tests::TVariableTemporaire machine("KV_REGISTRE_MACHINE",
                                            (FEnvironnement.Racine() / "fichier/ruche").string());
+#endif
   const auto surcharges = Nouveau<TSurchargeRepertoireWindows>();
   surcharges->AjouterSurcharge(SurchargeDonneesCommunes, u"/x");
   EXPECT_NO_THROW(EnregistrerSurcharges(*surcharges));
@@ -187,6 +240,9 @@ TEST_F(SurchargesRegistre, SansCleOuvrableRienNEstEcrit) {
 // The key exists, but this account may not write the machine hive: silence, as
 // when the key cannot be created, and the hive stays as it was.
 TEST_F(SurchargesRegistre, UnCompteQuiNePeutEcrireLaRucheEnregistreEnSilence) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no account without write access to the registry to run a child as";
+#endif
   if (!tests::EstAdministrateur()) GTEST_SKIP() << "needs root to run as another account";
   Stocker(SurchargeDonneesCommunes, Chaine(u"/avant"));
   fs::permissions(FEnvironnement.Racine(), fs::perms(0755));
@@ -213,6 +269,8 @@ TEST_F(SurchargesRegistre, UnCompteQuiNePeutEcrireLaRucheEnregistreEnSilence) {
 TEST_F(SurchargesRegistre, LaLecturePardonneAussiLesEchecsHorsCadriciel) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "Windows has no per-process address-space limit for the probe to run under";
 #else
   Stocker(SurchargeDocuments, Chaine(std::u16string(3500000, u'd')));
   tests::TypeLancement lancement;

@@ -6,6 +6,9 @@
 
 #include "outils/DossierTemporaire.h"
 #include "outils/VariableTemporaire.h"
+#ifdef _WIN32
+#include "outils/RegistreIsole.h"
+#endif
 
 namespace kv::tests {
 
@@ -17,12 +20,15 @@ namespace kv::tests {
 // temporary folder itself; child processes inherit the variables and the
 // current folder.
 //
-// On Windows only the temporary root (TEMP) and the current folder move: the
-// known folders and the registry are the system's own there, and a test that
-// uses them works in a key or folder of its own. Paths go into the variables
-// as UTF-8 (path::string()), which the helpers convert for the wide API.
+// On Windows the variables of the hives, the configuration and the home folder
+// mean nothing: the known folders are the system's own there, and a test that
+// uses them works in a folder of its own. Both registry hives are redirected
+// instead to keys of the test's own (RegistreIsole.h); a child process follows
+// them only if it calls SuivreRegistreIsole. Paths go into the variables as
+// UTF-8 (path::string()), which the helpers convert for the wide API.
 //
-// Errors: a folder that cannot be made or entered raises.
+// Errors: a folder that cannot be made or entered, or (Windows) keys that
+// cannot be made or redirected, raise.
 class TEnvironnementIsole {
  public:
   TEnvironnementIsole() = default;
@@ -35,6 +41,10 @@ class TEnvironnementIsole {
   std::filesystem::path Personnel() const { return Racine() / "home"; }
   std::filesystem::path Temporaire() const { return Racine() / "temp"; }
   std::filesystem::path Communes() const { return Racine() / "communes"; }
+
+#ifdef _WIN32
+  TRegistreIsole& Registre() { return FRegistre; }
+#endif
 
   // A path of this machine in the framework's form: '/' shown as '\'.
   static std::u16string EnCadriciel(const std::filesystem::path& AChemin) {
@@ -72,6 +82,9 @@ class TEnvironnementIsole {
   TVariableTemporaire FPersonnel{"HOME", Personnel().string()};
   TVariableTemporaire FTemp{"TEMP", Temporaire().string()};
   TVariableTemporaire FCommunes{"KV_DONNEES_COMMUNES", Communes().string()};
+#ifdef _WIN32
+  TRegistreIsole FRegistre;
+#endif
 };
 
 }  // namespace kv::tests

@@ -32,8 +32,10 @@ std::u16string MessageErreurSysteme(int ACode) {
       nullptr, static_cast<DWORD>(ACode), 0, reinterpret_cast<wchar_t*>(&tampon), 0, nullptr);
   const std::unique_ptr<wchar_t, decltype(&::LocalFree)> garde(tampon, &::LocalFree);
   if (tampon == nullptr) longueur = 0;
-  // The system's texts end with a line break, which has no place in a message.
-  while (longueur > 0 && (tampon[longueur - 1] == L'\r' || tampon[longueur - 1] == L'\n')) {
+  // The system's texts end with a full stop and a line break, which have no
+  // place inside a message (they would read "... : File exists..").
+  while (longueur > 0 && (tampon[longueur - 1] == L'\r' || tampon[longueur - 1] == L'\n' ||
+                          tampon[longueur - 1] == L' ' || tampon[longueur - 1] == L'.')) {
     --longueur;
   }
   std::u16string resultat =

@@ -28,9 +28,10 @@ TEST(ErreurSysteme, UneRaisonPoseeSeRelitCommeLeCodeDuSysteme) {
   EXPECT_EQ(DerniereErreurSysteme(), 0) << "un code 0 doit se relire 0";
 }
 
-// The system's texts end with a line break on some systems; a message built
-// from one must stay on one line, and asking for it must not lose the error
-// being reported.
+// The system's texts end with a full stop and a line break on some systems; a
+// message built from one must stay on one line, end where the format puts
+// its own punctuation, and asking for it must not lose the error being
+// reported.
 TEST(ErreurSysteme, LeMessageTientSurUneLigneEtLaisseLErreur) {
   for (const TypeRaisonErreur raison : Raisons) {
     const int code = CodeErreurSysteme(raison);
@@ -39,6 +40,7 @@ TEST(ErreurSysteme, LeMessageTientSurUneLigneEtLaisseLErreur) {
     EXPECT_FALSE(message.empty()) << "code " << code;
     EXPECT_EQ(message.find_first_of(u"\r\n"), std::u16string::npos)
         << "saut de ligne dans " << VersUtf8(message);
+    EXPECT_NE(message.back(), u'.') << "point final dans " << VersUtf8(message);
     EXPECT_EQ(DerniereErreurSysteme(), code) << "MessageErreurSysteme a changé l'erreur";
   }
   // A code the system does not know still gets a text.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kv::plateforme {
 
@@ -22,8 +23,12 @@ class TEvenement {
 
   [[nodiscard]] static std::optional<TEvenement> Creer() noexcept;
 
-  TEvenement(TEvenement&& AAutre) noexcept;
-  TEvenement& operator=(TEvenement&& AAutre) noexcept;
+  TEvenement(TEvenement&& AAutre) noexcept : FPoignee(std::exchange(AAutre.FPoignee, Aucune)) {}
+  TEvenement& operator=(TEvenement&& AAutre) noexcept {
+    TEvenement ancien(std::move(*this));
+    FPoignee = std::exchange(AAutre.FPoignee, Aucune);
+    return *this;
+  }
   TEvenement(const TEvenement&) = delete;
   TEvenement& operator=(const TEvenement&) = delete;
   ~TEvenement();
@@ -35,9 +40,11 @@ class TEvenement {
   [[nodiscard]] bool Attendre(std::uint32_t ADelaiMs) noexcept;
 
  private:
+  static constexpr std::intptr_t Aucune = -1;  // once moved from
+
   explicit TEvenement(std::intptr_t APoignee) noexcept : FPoignee(APoignee) {}
 
-  std::intptr_t FPoignee;  // -1 once moved from
+  std::intptr_t FPoignee;
 };
 
 }  // namespace kv::plateforme

@@ -13,8 +13,6 @@
 namespace kv::plateforme {
 namespace {
 
-constexpr std::intptr_t Aucune = -1;
-
 int Descripteur(std::intptr_t APoignee) { return static_cast<int>(APoignee); }
 
 // Takes the counter's value, which resets the event; false when it was not set.
@@ -29,15 +27,6 @@ std::optional<TEvenement> TEvenement::Creer() noexcept {
   const int descripteur = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (descripteur < 0) return std::nullopt;
   return TEvenement(descripteur);
-}
-
-TEvenement::TEvenement(TEvenement&& AAutre) noexcept
-    : FPoignee(std::exchange(AAutre.FPoignee, Aucune)) {}
-
-TEvenement& TEvenement::operator=(TEvenement&& AAutre) noexcept {
-  TEvenement ancien(std::move(*this));
-  FPoignee = std::exchange(AAutre.FPoignee, Aucune);
-  return *this;
 }
 
 TEvenement::~TEvenement() {

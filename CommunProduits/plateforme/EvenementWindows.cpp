@@ -8,8 +8,6 @@
 namespace kv::plateforme {
 namespace {
 
-constexpr std::intptr_t Aucune = -1;
-
 static_assert(TEvenement::DelaiInfini == INFINITE, "an infinite wait is the system's own");
 
 HANDLE Poignee(std::intptr_t AValeur) { return reinterpret_cast<HANDLE>(AValeur); }
@@ -21,15 +19,6 @@ std::optional<TEvenement> TEvenement::Creer() noexcept {
   const HANDLE evenement = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (evenement == nullptr) return std::nullopt;
   return TEvenement(reinterpret_cast<std::intptr_t>(evenement));
-}
-
-TEvenement::TEvenement(TEvenement&& AAutre) noexcept
-    : FPoignee(std::exchange(AAutre.FPoignee, Aucune)) {}
-
-TEvenement& TEvenement::operator=(TEvenement&& AAutre) noexcept {
-  TEvenement ancien(std::move(*this));
-  FPoignee = std::exchange(AAutre.FPoignee, Aucune);
-  return *this;
 }
 
 TEvenement::~TEvenement() {

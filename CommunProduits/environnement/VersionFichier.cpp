@@ -1,6 +1,7 @@
 #include "environnement/VersionFichier.h"
 
 #include "commun/Format.h"
+#include "plateforme/Console.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Processus.h"
@@ -37,8 +38,9 @@ bool LireInfosVersionFichier(std::u16string_view AFichier, TypeInfosFixesFichier
   if (plateforme::LireInfosVersion(plateforme::CheminNatif(AFichier), AInfos)) return true;
   const int code = plateforme::DerniereErreurSysteme();
   throw EInfosVersionIllisibles(
-      Formater(u"Impossible de lire les informations de version du fichier %0:s\n%1:s (%2:d)",
-               {AFichier, plateforme::MessageErreurSysteme(code), code}));
+      Formater(u"Impossible de lire les informations de version du fichier %0:s%3:s%1:s (%2:d)",
+               {AFichier, plateforme::MessageErreurSysteme(code), code,
+                plateforme::FinLigneSysteme}));
 }
 
 TypeVersion VersionFichier(std::u16string_view AFichier) {

@@ -25,6 +25,11 @@ namespace kv::plateforme {
 // handed to it either; true when one was made. POSIX has no such thing: false.
 bool AllouerConsole() noexcept;
 
+// The system's line end, for a text of more than one line that is shown
+// whole (a message with a reason under its first line): CR LF on Windows, LF
+// here.
+extern const std::u16string_view FinLigneSysteme;
+
 // Readies the standard streams once, before the first write: a write to a
 // closed pipe then fails with an error instead of ending the process (which
 // is already so on Windows).

@@ -11,6 +11,8 @@
 #include "plateforme/Texte.h"
 
 namespace kv::plateforme {
+
+const std::u16string_view FinLigneSysteme = u"\n";
 namespace {
 
 // False with errno set when the bytes could not all be written.

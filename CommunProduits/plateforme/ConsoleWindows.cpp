@@ -8,6 +8,8 @@
 #include "plateforme/ErreurSysteme.h"
 
 namespace kv::plateforme {
+
+const std::u16string_view FinLigneSysteme = u"\r\n";
 namespace {
 
 // A console answers its mode; a pipe, a file or the null device does not.

@@ -18,6 +18,7 @@
 #include "environnement/VersionFichier.h"
 #include "outils/DossierTemporaire.h"
 #include "outils/ProcessusEnfant.h"
+#include "plateforme/Console.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Processus.h"
@@ -66,7 +67,7 @@ const std::initializer_list<int> Dossier = {EISDIR};
 // backslashes.
 std::u16string MessageAttendu(std::u16string_view AFichier, int ACode) {
   return u"Impossible de lire les informations de version du fichier " + std::u16string(AFichier) +
-         u"\n" + plateforme::MessageErreurSysteme(ACode) + u" (" +
+         std::u16string(plateforme::FinLigneSysteme) + plateforme::MessageErreurSysteme(ACode) + u" (" +
          plateforme::DepuisUtf8(std::to_string(ACode)) + u")";
 }
 

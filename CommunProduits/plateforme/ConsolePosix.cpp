@@ -13,6 +13,7 @@
 namespace kv::plateforme {
 
 const std::u16string_view FinLigneSysteme = u"\n";
+
 namespace {
 
 // False with errno set when the bytes could not all be written.

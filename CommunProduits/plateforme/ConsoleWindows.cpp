@@ -10,6 +10,7 @@
 namespace kv::plateforme {
 
 const std::u16string_view FinLigneSysteme = u"\r\n";
+
 namespace {
 
 // A console answers its mode; a pipe, a file or the null device does not.

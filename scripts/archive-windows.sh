@@ -22,8 +22,10 @@ temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
 archive=$(readlink -f "$archive")
 (cd "$temp" && cmake -E tar xf "$archive")
-file "$temp/talvane.exe" | tee /dev/stderr | grep -q 'PE32+ executable (console) x86-64' ||
-  echec "talvane.exe n'est pas un programme console Windows x64"
+genre=$(file -b "$temp/talvane.exe")
+echo "$genre"
+[[ $genre == *'PE32+ executable (console) x86-64'* ]] ||
+  echec "talvane.exe n'est pas un programme console Windows x64 : $genre"
 # Only the system's own DLLs: MinGW's runtime is linked in.
 dlls=$(x86_64-w64-mingw32-objdump -p "$temp/talvane.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 echo "$dlls"

@@ -138,4 +138,11 @@ std::optional<std::u16string> DepuisUtf8Strict(std::string_view ATexte) {
   return sortie;
 }
 
+std::string_view CouperUtf8(std::string_view ATexte, std::size_t AMaximum) noexcept {
+  if (ATexte.size() <= AMaximum) return ATexte;
+  std::size_t fin = AMaximum;
+  while (fin > 0 && (static_cast<unsigned char>(ATexte[fin]) & 0xC0) == 0x80) --fin;
+  return ATexte.substr(0, fin);
+}
+
 }  // namespace kv::plateforme

@@ -3,17 +3,12 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "plateforme/EnregistrementNomThread.h"
 #include "plateforme/Texte.h"
 #include "plateforme/Thread.h"
-
-// The record a debugger reads (see Thread.h): C linkage keeps its name stable.
-extern "C" {
-thread_local char kv_nom_thread[64] = {};
-}
 
 namespace kv::plateforme {
 namespace {
@@ -21,24 +16,16 @@ namespace {
 // The kernel keeps at most 15 bytes of a thread name.
 constexpr std::size_t TailleNomNoyau = 15;
 
-// Cut on a character boundary so that the kept part stays valid UTF-8.
-std::string Couper(std::string ANom, std::size_t AMaximum) {
-  if (ANom.size() <= AMaximum) return ANom;
-  std::size_t fin = AMaximum;
-  while (fin > 0 && (static_cast<unsigned char>(ANom[fin]) & 0xC0) == 0x80) --fin;
-  ANom.resize(fin);
-  return ANom;
-}
-
 // The main thread's kernel name is the process's name (ps, pgrep -x and
 // killall read it), so that thread is only recorded; the others are given
 // their name through ADonnerAuNoyau as well.
 template <class ADonner>
 void Nommer(std::u16string_view ANom, ADonner ADonnerAuNoyau) {
   const std::string nom = VersUtf8(ANom);
-  const std::string enregistre = Couper(nom, sizeof kv_nom_thread - 1);
-  std::memcpy(kv_nom_thread, enregistre.c_str(), enregistre.size() + 1);
-  if (::gettid() != ::getpid()) ADonnerAuNoyau(Couper(nom, TailleNomNoyau).c_str());
+  EnregistrerNomThread(nom);
+  if (::gettid() != ::getpid()) {
+    ADonnerAuNoyau(std::string(CouperUtf8(nom, TailleNomNoyau)).c_str());
+  }
 }
 
 using TypeNommerThread = int (*)(pthread_t, const char*);
@@ -61,8 +48,6 @@ bool DebogueurPresent() {
 void AnnoncerNomThreadAuDebogueur(std::u16string_view ANom) {
   Nommer(ANom, [](const char* ANomNoyau) { ::prctl(PR_SET_NAME, ANomNoyau, 0, 0, 0); });
 }
-
-std::u16string NomThreadCourant() { return DepuisUtf8(kv_nom_thread); }
 
 TFonctionDescriptionThread TFonctionDescriptionThread::Chercher() {
   TFonctionDescriptionThread fonction;

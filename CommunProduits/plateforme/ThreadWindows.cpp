@@ -1,16 +1,11 @@
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
+#include "plateforme/EnregistrementNomThread.h"
 #include "plateforme/Texte.h"
 #include "plateforme/TexteWindows.h"
 #include "plateforme/Thread.h"
-
-// The record a debugger reads (see Thread.h): C linkage keeps its name stable.
-extern "C" {
-thread_local char kv_nom_thread[64] = {};
-}
 
 namespace kv::plateforme {
 namespace {
@@ -36,29 +31,13 @@ LONG WINAPI AvalerNomThread(EXCEPTION_POINTERS* AException) {
              : EXCEPTION_CONTINUE_SEARCH;
 }
 
-// Cut on a character boundary so that the kept part stays valid UTF-8.
-std::string Couper(std::string ANom, std::size_t AMaximum) {
-  if (ANom.size() <= AMaximum) return ANom;
-  std::size_t fin = AMaximum;
-  while (fin > 0 && (static_cast<unsigned char>(ANom[fin]) & 0xC0) == 0x80) --fin;
-  ANom.resize(fin);
-  return ANom;
-}
-
-// Every thread is recorded; a description never renames the process here, so
-// the main thread is described like the others.
-void Enregistrer(const std::string& ANom) {
-  const std::string enregistre = Couper(ANom, sizeof kv_nom_thread - 1);
-  std::memcpy(kv_nom_thread, enregistre.c_str(), enregistre.size() + 1);
-}
-
 }  // namespace
 
 bool DebogueurPresent() { return ::IsDebuggerPresent() != 0; }
 
 void AnnoncerNomThreadAuDebogueur(std::u16string_view ANom) {
   const std::string nom = VersUtf8(ANom);
-  Enregistrer(nom);
+  EnregistrerNomThread(nom);
   if (!::IsDebuggerPresent()) return;
   const PVOID gestionnaire = ::AddVectoredExceptionHandler(1, &AvalerNomThread);
   if (gestionnaire == nullptr) return;
@@ -68,8 +47,6 @@ void AnnoncerNomThreadAuDebogueur(std::u16string_view ANom) {
                    reinterpret_cast<const ULONG_PTR*>(&information));
   ::RemoveVectoredExceptionHandler(gestionnaire);
 }
-
-std::u16string NomThreadCourant() { return DepuisUtf8(kv_nom_thread); }
 
 TFonctionDescriptionThread TFonctionDescriptionThread::Chercher() {
   TFonctionDescriptionThread fonction;
@@ -81,7 +58,9 @@ TFonctionDescriptionThread TFonctionDescriptionThread::Chercher() {
 
 void TFonctionDescriptionThread::DecrireThreadCourant(std::u16string_view ANom) const {
   if (FAdresse == nullptr) return;
-  Enregistrer(VersUtf8(ANom));
+  // Every thread is recorded; a description never renames the process here,
+  // so the main thread is described like the others.
+  EnregistrerNomThread(VersUtf8(ANom));
   // A refusal leaves the thread described as it was: naming is a courtesy.
   reinterpret_cast<TypeSetThreadDescription>(FAdresse)(::GetCurrentThread(),
                                                        windows::Large(ANom).c_str());

@@ -19,6 +19,12 @@ set(CPACK_PACKAGE_VERSION \"${PROJECT_VERSION}\")
 set(CPACK_PACKAGE_VENDOR \"Équipe Talvane\")
 set(CPACK_PACKAGE_CONTACT \"Équipe Talvane <talvane@talvane.example>\")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"Cadriciel des applications Korvel : fichiers de développement\")
+set(CPACK_PACKAGE_DESCRIPTION \"\
+Les bibliothèques statiques du cadriciel des applications Korvel (cycle de vie,
+dictionnaire des extensions, objets interfacés, environnement, trace,
+comparaison avec ICU, invocation multiple, sérialisation), leurs en-têtes
+publics et leur paquet CMake : find_package(CommunProduits) donne les cibles
+CommunProduits::<bibliothèque> et l'aide kv_incorporer_version.\")
 ")
 
 if(WIN32)
@@ -41,12 +47,6 @@ set(CPACK_PACKAGE_NAME libcommunproduits-dev)
 set(CPACK_SYSTEM_NAME Linux)
 set(CPACK_TOPLEVEL_TAG Linux)
 set(CPACK_PACKAGE_FILE_NAME \"libcommunproduits-dev-${PROJECT_VERSION}-Linux\")
-set(CPACK_PACKAGE_DESCRIPTION \"\
-Les bibliothèques statiques du cadriciel des applications Korvel (cycle de vie,
-dictionnaire des extensions, objets interfacés, environnement, trace,
-comparaison avec ICU, invocation multiple, sérialisation), leurs en-têtes
-publics et leur paquet CMake : find_package(CommunProduits) donne les cibles
-CommunProduits::<bibliothèque> et l'aide kv_incorporer_version.\")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE talvane)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)

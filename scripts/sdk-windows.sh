@@ -72,9 +72,12 @@ if grep -qs 'function(kv_incorporer_manifeste' "$sdk"/lib/cmake/CommunProduits/*
   grep -q '<assembly' "$programme" || echec "l'exemple n'a pas de manifeste"
 fi
 
+# A pipe gets the lines in the process's 8-bit code page, 1252 here as on a
+# French system.
 scripts/wine.sh demarrer "$exemple"
 for passage in 1 2; do
-  sortie=$(WINEPREFIX=$exemple/wine WINEDEBUG=-all timeout 120 /usr/lib/wine/wine64 "$programme" </dev/null)
+  sortie=$(WINEPREFIX=$exemple/wine WINEDEBUG=-all timeout 120 /usr/lib/wine/wine64 "$programme" \
+    </dev/null | iconv -f CP1252 -t UTF-8)
   printf '%s\n' "$sortie"
   verifier_sortie_exemple "$passage" "$sortie"
 done

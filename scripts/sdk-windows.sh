@@ -42,8 +42,9 @@ archive=$(readlink -f "$archive")
 (cd "$temp" && cmake -E tar xf "$archive")
 sdk=$temp/$racine
 for bibliotheque in "$sdk"/lib/libkv_*.a; do
-  x86_64-w64-mingw32-objdump -f "$bibliotheque" | grep -q 'file format pe-x86-64' ||
-    echec "$(basename "$bibliotheque") n'est pas faite d'objets Windows x64"
+  formats=$(x86_64-w64-mingw32-objdump -f "$bibliotheque" | sed -n 's/.*file format //p' | sort -u)
+  [[ $formats == pe-x86-64 ]] ||
+    echec "$(basename "$bibliotheque") n'est pas faite d'objets Windows x64 seulement : $formats"
 done
 
 # The toolchain file of the archive, nothing else: it makes find_package
@@ -66,8 +67,8 @@ if grep -q -e libstdc -e libgcc -e libwinpthread <<<"$dlls"; then
 fi
 # The helpers' resources: the version (which the program prints below), and
 # the application manifest where the package offers its helper.
-x86_64-w64-mingw32-objdump -h "$programme" | grep -q '\.rsrc' ||
-  echec "l'exemple n'a pas de ressources"
+sections=$(x86_64-w64-mingw32-objdump -h "$programme")
+[[ $sections == *' .rsrc '* ]] || echec "l'exemple n'a pas de ressources"
 if grep -qs 'function(kv_incorporer_manifeste' "$sdk"/lib/cmake/CommunProduits/*.cmake; then
   grep -q '<assembly' "$programme" || echec "l'exemple n'a pas de manifeste"
 fi

@@ -1,7 +1,7 @@
 # Cross-building the Windows x64 program with Debian's MinGW-w64 (threads of
 # the posix flavour, for std::thread and std::mutex). Tests run under Wine:
 # see CMakeLists.txt and scripts/wine.sh. The framework's Windows archive
-# holds this file too, beside its CMake package (docs/sdk-windows.md).
+# holds this file too, beside its CMake package (docs/paquets-cadriciel.md).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

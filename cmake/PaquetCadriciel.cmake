@@ -5,7 +5,7 @@
 #   - here, the Debian development package libcommunproduits-dev_<version>_<arch>.deb
 #     (static libraries, public headers, CMake package, build helpers);
 #   - in the Windows build, the archive communproduits-sdk-<version>-win64.zip,
-#     the same for MinGW-w64 with its toolchain file (docs/sdk-windows.md).
+#     the same for MinGW-w64 with its toolchain file (docs/paquets-cadriciel.md).
 # Both carry the project's version, which the CMake package checks
 # (SameMajorVersion).
 
@@ -41,6 +41,8 @@ else()
   # ICU's development package is not needed; its runtime is, as for the tool:
   # the framework loads it while the program runs. pugixml is linked through
   # the CMake package, which finds it.
+  set(_kv_dependances libpugixml-dev ${TALVANE_PAQUET_ICU})
+  list(JOIN _kv_dependances ", " _kv_dependances)
   file(CONFIGURE OUTPUT ${_kv_cadriciel_config} CONTENT "${_kv_cadriciel_commun}\
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME libcommunproduits-dev)
@@ -50,7 +52,7 @@ set(CPACK_PACKAGE_FILE_NAME \"libcommunproduits-dev-${PROJECT_VERSION}-Linux\")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE talvane)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS \"libpugixml-dev, ${TALVANE_PAQUET_ICU}\")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS \"${_kv_dependances}\")
 set(KV_DOCUMENTS_DEBIAN \"${PROJECT_SOURCE_DIR}/paquet/debian\")
 set(CPACK_PRE_BUILD_SCRIPTS \"${PROJECT_SOURCE_DIR}/cmake/PreparerPaquetCadriciel.cmake\")
 ")

@@ -2,7 +2,10 @@
 # (component "CommunProduits"): every library declared with kv_bibliotheque,
 # its public headers under include/CommunProduits/<subsystem>/, and the CMake
 # package CommunProduits whose imported targets CommunProduits::<library>
-# carry their link dependencies. The tool itself is the component "talvane".
+# carry their link dependencies, and the build helpers (kv_incorporer_version)
+# that the package offers. The tool itself is the component "talvane". The
+# component is also the framework's Debian development package and Windows
+# archive (cmake/PaquetCadriciel.cmake).
 #
 # A library is installed as soon as kv_bibliotheque declares it; its public
 # headers are the ones it lists with
@@ -52,6 +55,27 @@ function(kv_installer_cadriciel)
       COMPONENT CommunProduits)
   install(EXPORT CommunProduitsCibles NAMESPACE CommunProduits::
     DESTINATION ${KV_DOSSIER_PAQUET_CMAKE} COMPONENT CommunProduits)
+
+  # The build helpers an application takes from the package: every
+  # cmake/Incorporer*.cmake, which the package's configuration includes, with
+  # the templates they read (every other cmake/*.in). Found by name, so that a
+  # new helper comes along without a word here.
+  file(GLOB _aides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/Incorporer*.cmake)
+  file(GLOB _modeles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/*.in)
+  list(REMOVE_ITEM _modeles ${PROJECT_SOURCE_DIR}/cmake/CommunProduitsConfig.cmake.in)
+  install(FILES ${_aides} ${_modeles} DESTINATION ${KV_DOSSIER_PAQUET_CMAKE}
+    COMPONENT CommunProduits)
+  set(KV_AIDES_CMAKE)
+  foreach(_aide IN LISTS _aides)
+    get_filename_component(_nom ${_aide} NAME)
+    list(APPEND KV_AIDES_CMAKE ${_nom})
+  endforeach()
+  if(WIN32)
+    # The Windows archive stands alone: an application cross-builds with the
+    # toolchain file beside the package, without the framework's sources.
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/BoiteOutilsMingw64.cmake
+      DESTINATION ${KV_DOSSIER_PAQUET_CMAKE} COMPONENT CommunProduits)
+  endif()
 
   set(KV_BIBLIOTHEQUES_EXPORTEES ${_bibliotheques})
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/CommunProduitsConfig.cmake.in

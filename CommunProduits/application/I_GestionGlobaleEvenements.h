@@ -9,6 +9,7 @@
 
 #include "invocation/GestionnaireInvocateursMultiples.h"
 #include "invocation/I_InvocateurMultiple.h"
+#include "objets/DescriptionMethode.h"
 #include "objets/DescriptionType.h"
 #include "objets/GuidsServices.h"
 #include "objets/Interface.h"
@@ -28,9 +29,16 @@ class IGestionGlobaleEvenements : public IInterface {
 
 // The invoker of the described method type AMethode: subscribe with
 // Abonner(EnPtrMethode(methode), ...); publish by calling
-// DepuisPtrMethode<AMethode>(GetConcentrateur()).
+// DepuisPtrMethode<AMethode>(GetConcentrateur()). Any other type, or a
+// method type with a result, does not compile.
 template <class AMethode>
 IInvocateurMultiple<TypePtrMethode>& InvocateurEvenement(IGestionGlobaleEvenements& AGestion) {
+  static_assert(detail::EstTypeMethodeDecrit<AMethode>,
+                "InvocateurEvenement : le type doit être un type méthode déclaré avec "
+                "KV_DECLARER_TYPE_METHODE (une interface se diffuse par son propre invocateur)");
+  static_assert(!detail::EstTypeMethodeDecrit<AMethode> || detail::EstProcedure<AMethode>,
+                "InvocateurEvenement : le type méthode rend une valeur ; seule une procédure peut "
+                "être diffusée");
   // The manager keeps the invoker as long as the service lives.
   return *CommeInvocateurMultiple<TypePtrMethode>(
       AGestion.GetGestionnaireInvocateurs().GetInvocateur(InfoTypeDe<AMethode>()));

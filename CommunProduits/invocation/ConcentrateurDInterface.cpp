@@ -88,6 +88,10 @@ std::uint64_t TAccesConcentrateur::TraiterResultatCache(TConcentrateurDInterface
                                                         const TypePlanMethode& APlan,
                                                         std::uint64_t* ACadre) {
   TInfoParametreServiceInvocable* resultat = APlan.ResultatCache;
+  // The call may drop the concentrator's last reference (a subscriber that
+  // lets its invoker go) and then raise: the description that ends the value
+  // must outlive the handler below.
+  const TRef<IInterface> vivant(AConcentrateur.InterfaceDeBase());
   // The caller expects a constructed value at the hidden address.
   void* adresse = reinterpret_cast<void*>(ACadre[4]);
   resultat->InitialiserValeur(adresse);

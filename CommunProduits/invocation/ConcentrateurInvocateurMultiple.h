@@ -3,8 +3,8 @@
 // The concentrator of an interface invoker: the three IInterface methods are
 // answered as by any concentrator (counting goes to the invoker it is
 // attached to), every other call is broadcast by the invoker to its
-// subscribers. The result slot is left as it is: a multicast interface is
-// made of procedures.
+// subscribers. Their results are dropped: a method with a result gives the
+// caller its type's zero value (0, false, an empty string or reference).
 //
 // Errors: a call raises what the invoker's broadcast raises.
 // Lifetime: made and freed by its invoker, which it does not count.

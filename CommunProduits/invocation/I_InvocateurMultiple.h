@@ -40,11 +40,12 @@ class IInvocateurMultiple : public IInterface {
 };
 
 // The invoker behind a reference that TInvocateurMultiple or the manager
-// handed out for a type of the matching kind.
+// handed out; null when it is empty or not an invoker of that kind (checked:
+// the interface has no GUID to query it by).
 template <class ATypeAbonne>
 IInvocateurMultiple<ATypeAbonne>* CommeInvocateurMultiple(
     const TRef<IInterface>& AInvocateur) noexcept {
-  return static_cast<IInvocateurMultiple<ATypeAbonne>*>(AInvocateur.Get());
+  return dynamic_cast<IInvocateurMultiple<ATypeAbonne>*>(AInvocateur.Get());
 }
 
 }  // namespace kv

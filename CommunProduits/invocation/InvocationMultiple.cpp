@@ -1,6 +1,7 @@
 #include "invocation/InvocationMultiple.h"
 
 #include <new>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -71,14 +72,30 @@ void TInvocationMultiple::Quitter(TPileInvocationsMultiples& APile) noexcept {
   --FReferences;  // the run that took the item out holds one still
 }
 
-void TInvocationMultiple::Garder(TPileInvocationsMultiples& APile) noexcept {
-  if (!FPtrException) return;
-  if (!*FPtrException) *FPtrException = std::current_exception();
+bool TInvocationMultiple::Garder(TPileInvocationsMultiples& APile) noexcept {
+  std::exception_ptr exception = std::current_exception();
+  if (!exception) {
+    // Not a C++ exception: a thread being cancelled. Every item queued
+    // belongs to a call on this thread's stack (a call runs the queue until
+    // it is empty), so all of them end; the runs still on the stack let
+    // theirs go as the unwinding reaches them.
+    FSuivant = FNombre;
+    TObjetEmpilable* objet = nullptr;
+    while (APile.TryDepiler(objet, nullptr)) {
+      auto* invocation = static_cast<TInvocationMultiple*>(objet);
+      invocation->FSuivant = invocation->FNombre;
+      invocation->Lacher();  // the queue's hold
+    }
+    return false;
+  }
+  if (!FPtrException) return true;
+  if (!*FPtrException) *FPtrException = std::move(exception);
   // No one runs the rest of the call: it leaves the queue at once.
   if (FSuivant < FNombre) {
     FSuivant = FNombre;
     Quitter(APile);
   }
+  return true;
 }
 
 }  // namespace kv

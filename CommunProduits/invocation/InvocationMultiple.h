@@ -13,7 +13,9 @@
 // one.
 //
 // Errors: an item keeps or drops what its subscriber raises, by the policy of
-// its call, so running the queue never raises.
+// its call, so running the queue raises nothing of theirs. What C++ cannot
+// keep (the C library's unwinding of a cancelled thread) goes on through it:
+// the thread's calls end there, and the queue is left empty for the next.
 // Threads: one thread at a time, like the invokers.
 
 #include <cstddef>
@@ -49,7 +51,7 @@ class TInvocationMultiple : public TObjetEmpilable {
 
   // Calls the item's waiting subscribers one at a time while it is at the
   // head of APile, then frees the item if nothing else holds it.
-  virtual void Executer(TPileInvocationsMultiples& APile) noexcept = 0;
+  virtual void Executer(TPileInvocationsMultiples& APile) = 0;
 
   // Executer, with AAppeler(index) calling one subscriber. The item is at the
   // head exactly while subscribers wait (the head leaves only as its last
@@ -57,7 +59,7 @@ class TInvocationMultiple : public TObjetEmpilable {
   // go on: a call made by a subscriber may have run the rest. Always inlined,
   // so that what AAppeler reads stays in registers through the loop.
   template <class AAppel>
-  [[gnu::always_inline]] void Parcourir(TPileInvocationsMultiples& APile, AAppel&& AAppeler) noexcept {
+  [[gnu::always_inline]] void Parcourir(TPileInvocationsMultiples& APile, AAppel&& AAppeler) {
     ++FReferences;  // this run's, so that a run inside a subscriber cannot free the item
     if (FSuivant >= FNombre) Quitter(APile);  // an item without subscribers
     while (FSuivant < FNombre) {
@@ -67,10 +69,13 @@ class TInvocationMultiple : public TObjetEmpilable {
       try {
         AAppeler(indice);
       } catch (...) {
-        Garder(APile);
+        if (!Garder(APile)) {
+          Lacher();
+          throw;  // not noexcept, so that it may go on
+        }
       }
     }
-    if (--FReferences == 0) delete this;
+    Lacher();
   }
 
  private:
@@ -80,8 +85,13 @@ class TInvocationMultiple : public TObjetEmpilable {
   // (An item the queue forgot meanwhile, by Vider, takes no one else out.)
   void Quitter(TPileInvocationsMultiples& APile) noexcept;
   // The exception being handled: the call's first is kept in its slot and the
-  // rest of the call skipped, or it is dropped.
-  void Garder(TPileInvocationsMultiples& APile) noexcept;
+  // rest of the call skipped, or it is dropped. False for one that C++ cannot
+  // hold, which must go on: every item of APile is then dropped unrun.
+  [[nodiscard]] bool Garder(TPileInvocationsMultiples& APile) noexcept;
+  // Ends this run's hold on the item.
+  void Lacher() noexcept {
+    if (--FReferences == 0) delete this;
+  }
 
   std::int32_t FNombre;
   std::int32_t FSuivant = 0;
@@ -99,12 +109,15 @@ class TInvocationMultipleDe : public TInvocationMultiple {
  protected:
   using TInvocationMultiple::TInvocationMultiple;
 
-  void Executer(TPileInvocationsMultiples& APile) noexcept final {
+  void Executer(TPileInvocationsMultiples& APile) final {
     Parcourir(APile, static_cast<ADerivee*>(this)->Preparer());
   }
 };
 
-// Holds invocations only.
+// Holds invocations only. The invokers that use a queue keep it: one given
+// to an invoker that frees it (or made by one) goes when the last invoker
+// that uses it goes, never under another's run or reference; one that no
+// invoker frees is its maker's, who must keep it as long as they.
 class TPileInvocationsMultiples : public TPileObjetsEmpilables {
  public:
   TPileInvocationsMultiples() noexcept = default;
@@ -118,11 +131,27 @@ class TPileInvocationsMultiples : public TPileObjetsEmpilables {
   // Calls the subscribers of the items from the head until the queue is
   // empty, including the items appended meanwhile; an item leaves the queue
   // as its last subscriber is called, and is freed once that call returns.
-  void Traiter() noexcept {
+  void Traiter() {
     while (auto* invocation = static_cast<TInvocationMultiple*>(Premier())) {
       invocation->Executer(*this);
     }
   }
+
+ private:
+  template <class>
+  friend class TObjInvocateurMultiple;
+
+  // An invoker starts or stops using the queue; ALiberer: it frees the queue.
+  void Attacher(bool ALiberer) noexcept {
+    ++FUtilisateurs;
+    FALiberer = FALiberer || ALiberer;
+  }
+  void Detacher() noexcept {
+    if (--FUtilisateurs == 0 && FALiberer) delete this;
+  }
+
+  std::int32_t FUtilisateurs = 0;
+  bool FALiberer = false;
 };
 
 }  // namespace kv

@@ -63,18 +63,18 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
 
  protected:
   // Without APile the invoker makes and owns its own queue; with it, the
-  // queue is shared and freed with the invoker only when ALibererPile.
+  // queue is shared and, when ALibererPile, freed once no invoker uses it.
   TObjInvocateurMultiple(TypeGestionExceptionInvocationMultiple AGestionException,
                          TPileInvocationsMultiples* APile, bool ALibererPile)
       : TObjetInterfacable(true),
         FGestionException(AGestionException),
-        FPile(APile ? APile : new TPileInvocationsMultiples),
-        FLibererPile(APile ? ALibererPile : true) {}
-
-  // Freeing the queue runs what it still holds.
-  ~TObjInvocateurMultiple() override {
-    if (FLibererPile) delete FPile;
+        FPile(APile ? APile : new TPileInvocationsMultiples) {
+    FPile->Attacher(APile ? ALibererPile : true);
   }
+
+  // A run over the queue holds its invoker, so none is running when the last
+  // invoker lets the queue go; freeing it runs what it still holds.
+  ~TObjInvocateurMultiple() override { FPile->Detacher(); }
 
   // ACreerInvocation(subscribers, exception slot) makes the item of the call,
   // which keeps the list it is given.
@@ -96,7 +96,6 @@ class TObjInvocateurMultiple : public TObjetInterfacable, public IInvocateurMult
  private:
   TypeGestionExceptionInvocationMultiple FGestionException;
   TPileInvocationsMultiples* FPile;
-  bool FLibererPile;
   // The list, copied first when a call holds it.
   std::vector<ATypeAbonne>& Modifiables() {
     if (FAbonnes.use_count() > 1) FAbonnes = std::make_shared<std::vector<ATypeAbonne>>(*FAbonnes);

@@ -59,6 +59,23 @@ struct TSignatureTypeMethode<AResultat(AParametres...)> {
   }
 };
 
+// A method type declared with KV_DECLARER_TYPE_METHODE.
+template <class T>
+concept EstTypeMethodeDecrit = requires {
+  typename T::TypeSignature;
+  T::NomTypeMethodeKv;
+} && std::is_base_of_v<TMethod<typename T::TypeSignature>, T>;
+
+// A described method type without a result.
+template <class AMethode>
+inline constexpr bool EstProcedure = [] {
+  if constexpr (EstTypeMethodeDecrit<AMethode>) {
+    return TSignatureTypeMethode<typename AMethode::TypeSignature>::Procedure;
+  } else {
+    return false;
+  }
+}();
+
 }  // namespace detail
 
 template <class AMethode>

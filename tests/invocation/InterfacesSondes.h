@@ -226,6 +226,28 @@ class TConcentrateurSonde : public TConcentrateurDInterface {
   ~TConcentrateurSonde() override = default;
 };
 
+// A concentrator whose calls other than the three of IInterface set *Derniere
+// to null, which drops the last reference to it when the test holds no other,
+// and then raise EArgumentInvalide("levée après le lâcher").
+class TConcentrateurQuiSeLache : public TConcentrateurDInterface {
+ public:
+  using TConcentrateurDInterface::TConcentrateurDInterface;
+  TRef<TConcentrateurQuiSeLache>* Derniere = nullptr;
+
+  void TraiterAppel(std::int32_t AIndice, void* APtrPile) override {
+    if (AIndice < 3) {
+      TConcentrateurDInterface::TraiterAppel(AIndice, APtrPile);
+      return;
+    }
+    if (TRef<TConcentrateurQuiSeLache>* derniere = Derniere) *derniere = nullptr;
+    // This object may be gone from here on.
+    throw EArgumentInvalide(u"levée après le lâcher");
+  }
+
+ protected:
+  ~TConcentrateurQuiSeLache() override = default;
+};
+
 // A concentrator of the described interface I under AConvention.
 template <class I>
 TRef<TConcentrateurSonde> ConcentrateurDe(

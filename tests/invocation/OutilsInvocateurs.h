@@ -20,8 +20,9 @@ struct TInvocateurEssai {
   IInvocateurMultiple<TypePtrMethode>* Invocateur = nullptr;
 
   explicit TInvocateurEssai(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
-                            TPileInvocationsMultiples* APile = nullptr)
-      : Reference(TInvocateurMultiple::CreerInvocateur(InfoTypeDe<AMethode>(), AGestion, APile)),
+                            TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false)
+      : Reference(TInvocateurMultiple::CreerInvocateur(InfoTypeDe<AMethode>(), AGestion, APile,
+                                                       ALibererPile)),
         Invocateur(CommeInvocateurMultiple<TypePtrMethode>(Reference)) {}
 
   AMethode Concentrateur() const {

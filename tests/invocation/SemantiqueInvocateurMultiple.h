@@ -6,7 +6,9 @@
 // Each invoker's test file instantiates the suite with its side:
 //
 //   struct TCote {
-//     explicit TCote(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner);
+//     // The invoker's policy and queue (TInvocateurMultiple::CreerInvocateur).
+//     explicit TCote(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
+//                    TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false);
 //     // A new subscriber, held by the side and put at the end of the list;
 //     // its Action (std::function<void(std::int32_t)>) runs after it writes
 //     // to the journal.
@@ -25,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +35,15 @@
 #include "OutilsInvocateurs.h"
 #include "TypesMethodes.h"
 #include "outils/SurveillanceAllocations.h"
+
+#if !defined(_WIN32)
+#include <poll.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#endif
 
 namespace kv::test {
 
@@ -115,6 +127,77 @@ TYPED_TEST_P(SemantiqueInvocateurMultiple, UnAppelEnRegimeEtabliNAllouePasParAbo
   EXPECT_EQ(cote.Journal().size(), 10u);
 }
 
+// I1 frees the queue it shares with I2; a subscriber of I2 drops I1's last
+// reference during I2's run: the queue stays for that run and for I2's
+// later calls, and goes with I2 (AddressSanitizer watches both).
+TYPED_TEST_P(SemantiqueInvocateurMultiple, UneFilePartageeSurvitASonProprietaire) {
+  auto* pile = new TPileInvocationsMultiples;
+  auto proprietaire = std::make_unique<TypeParam>(geiAbandonner, pile, true);
+  TypeParam partage(geiAbandonner, pile, false);
+  proprietaire->Abonne("P");
+  partage.Abonne("A").Action = [&](std::int32_t AValeur) {
+    if (AValeur == 1) proprietaire.reset();
+  };
+  partage.Abonne("B");
+  partage.Appeler(1);
+  EXPECT_EQ(partage.Journal(), (TypeJournal{TypeParam::Entree("A", 1), TypeParam::Entree("B", 1)}))
+      << "l'appel en cours finit sur la file de l'invocateur parti";
+  EXPECT_FALSE(proprietaire) << "l'invocateur propriétaire est parti pendant l'appel";
+  partage.Appeler(2);
+  EXPECT_EQ(partage.Journal().size(), 4u) << "l'invocateur qui reste se sert toujours de la file";
+}
+
+// A thread cancelled at a cancellation point inside a subscriber ends alone:
+// the cancellation goes through the invoker (the subscriber's own clean-up
+// runs), the rest of that call is not made, and the invoker and its queue
+// serve the next call from another thread. Under either policy.
+TYPED_TEST_P(SemantiqueInvocateurMultiple, UnThreadAnnuleDansUnAbonneFinitSeul) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows n'a pas d'annulation de thread qui déroule la pile en C++ "
+                  "(TerminateThread ne déroule rien) : rien ne peut atteindre le catch (...) de la file";
+#else
+  for (const auto gestion : {geiAbandonner, geiPoursuivre}) {
+    TypeParam cote(gestion);
+    cote.Abonne("A");
+    std::atomic<bool> entre{false};
+    bool nettoye = false;
+    cote.Abonne("B").Action = [&](std::int32_t AValeur) {
+      if (AValeur != 1) return;
+      struct TNettoyage {
+        bool& Fait;
+        ~TNettoyage() { Fait = true; }
+      } nettoyage{nettoye};
+      entre = true;
+      ::poll(nullptr, 0, 10000);  // a cancellation point, bounded
+    };
+    cote.Abonne("C");
+    struct TAppel {
+      TypeParam& Cote;
+      static void* Executer(void* AAppel) {
+        static_cast<TAppel*>(AAppel)->Cote.Appeler(1);
+        return nullptr;
+      }
+    } appel{cote};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, nullptr, &TAppel::Executer, &appel), 0);
+    while (!entre) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(pthread_cancel(thread), 0);
+    void* fin = nullptr;
+    ASSERT_EQ(pthread_join(thread, &fin), 0);
+    EXPECT_EQ(fin, PTHREAD_CANCELED) << "politique " << static_cast<int>(gestion)
+                                     << " : le thread finit annulé, dans l'abonné";
+    EXPECT_TRUE(nettoye) << "le déroulement de l'annulation traverse l'abonné";
+    EXPECT_EQ(cote.Journal(), (TypeJournal{TypeParam::Entree("A", 1), TypeParam::Entree("B", 1)}))
+        << "l'appel annulé ne va pas plus loin";
+    cote.Journal().clear();
+    cote.Appeler(2);
+    EXPECT_EQ(cote.Journal(), (TypeJournal{TypeParam::Entree("A", 2), TypeParam::Entree("B", 2),
+                                           TypeParam::Entree("C", 2)}))
+        << "politique " << static_cast<int>(gestion) << " : la file sert l'appel suivant";
+  }
+#endif
+}
+
 // A subscriber of every parameter kind. It checks what DiffuserToutesFormes
 // sends, empties its by-value texts (each subscriber must have its own copy)
 // and writes to the caller's var and out parameters.
@@ -179,6 +262,7 @@ void DiffuserToutesFormes(const TRecepteurToutesFormes& AUn, const TRecepteurTou
 
 REGISTER_TYPED_TEST_SUITE_P(SemantiqueInvocateurMultiple,
                             UneExceptionArreteOuNonLAppelSelonLaPolitique,
-                            LesSuspensionsSImbriquent, UnAppelEnRegimeEtabliNAllouePasParAbonne);
+                            LesSuspensionsSImbriquent, UnAppelEnRegimeEtabliNAllouePasParAbonne,
+                            UneFilePartageeSurvitASonProprietaire, UnThreadAnnuleDansUnAbonneFinitSeul);
 
 }  // namespace kv::test

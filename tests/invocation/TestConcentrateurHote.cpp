@@ -437,6 +437,37 @@ TEST(ConcentrateurHote, LesExceptionsTraversentLEntreeEtInvoquerSurIntactes) {
   EXPECT_EQ(genere->ResEntier(0), 5) << "the entry still works after exceptions crossed it";
 }
 
+// A call whose TraiterAppel drops the concentrator's last reference, then
+// raises: the caller receives that exception, for a result in RAX as for one
+// at a hidden address (whose value is ended with the description the
+// concentrator held).
+TEST(ConcentrateurHote, UnAppelQuiLacheLeConcentrateurPuisLeveRendSonExceptionALAppelant) {
+  struct TCas {
+    const char* Nom;
+    void (*Appeler)(ISonde& AGenere);
+  };
+  const TCas cas[] = {
+      {"ResEntier (RAX)", [](ISonde& AG) { (void)AG.ResEntier(1); }},
+      {"ResChaine (adresse cachée)", [](ISonde& AG) { (void)AG.ResChaine(1); }},
+  };
+  for (const TCas& c : cas) {
+    for (const bool lache : {false, true}) {
+      TRef<TConcentrateurQuiSeLache> concentrateur = Nouveau<TConcentrateurQuiSeLache>(true);
+      concentrateur->GenererInterface(InfoServiceInvocableDe<ISonde>(), typeid(ISonde));
+      ISonde* genere = concentrateur->InterfaceGeneree<ISonde>().Get();  // counts nothing
+      if (lache) concentrateur->Derniere = &concentrateur;
+      try {
+        c.Appeler(*genere);
+        ADD_FAILURE() << c.Nom << ", lâché " << lache << " : une exception était attendue";
+      } catch (const EArgumentInvalide& e) {
+        EXPECT_EQ(e.Message(), u"levée après le lâcher")
+            << c.Nom << ", lâché " << lache << " : l'appelant reçoit l'exception même";
+      }
+      EXPECT_EQ(!concentrateur, lache) << c.Nom << " : le concentrateur part avec sa dernière référence";
+    }
+  }
+}
+
 TEST(ConcentrateurHote, UnAppelParUneReferencePerimeeLeveLaTrappeSansToucherLaMemoireLiberee) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   const TypeTableauPtrCodesInjectes tableau = concentrateur->GetTableauCodes();

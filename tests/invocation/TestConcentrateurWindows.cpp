@@ -613,6 +613,43 @@ TEST(ConcentrateurWindows, LesExceptionsTraversentLEntreeDansLesDeuxSens) {
       << "TraiterAppel's exception reaches the caller; the value it wrote is destroyed";
 }
 
+// A call whose TraiterAppel drops the concentrator's last reference, then
+// raises: the ms_abi caller receives that exception, for a result in RAX as
+// for one at a hidden address.
+TEST(ConcentrateurWindows, UnAppelQuiLacheLeConcentrateurPuisLeveRendSonExceptionALAppelant) {
+  struct TCas {
+    const char* Nom;
+    void (*Appeler)(void* AInterface);
+  };
+  const TCas cas[] = {
+      {"ResEntier (RAX)", [](void* I) { (void)Slot<TypeResEntier>(I, ifResEntier)(I, 1.5f); }},
+      {"ResChaine (adresse cachée)",
+       [](void* I) {
+         alignas(std::u16string) unsigned char tampon[sizeof(std::u16string)];
+         (void)AppelerResChaine(I, tampon, 1);
+       }},
+  };
+  for (const TCas& c : cas) {
+    for (const bool lache : {false, true}) {
+      TRef<TConcentrateurQuiSeLache> concentrateur =
+          Nouveau<TConcentrateurQuiSeLache>(true, TypeConventionAppel::caWindowsX64);
+      concentrateur->GenererInterface(InfoServiceInvocableDe<IFenetre>(), typeid(IFenetre));
+      // The generated interface counts on the concentrator: given back at once.
+      void* I = concentrateur->InterfaceGeneree().Detacher();
+      Slot<TypeRelease>(I, 2)(I);
+      if (lache) concentrateur->Derniere = &concentrateur;
+      try {
+        c.Appeler(I);
+        ADD_FAILURE() << c.Nom << ", lâché " << lache << " : une exception était attendue";
+      } catch (const EArgumentInvalide& e) {
+        EXPECT_EQ(e.Message(), u"levée après le lâcher")
+            << c.Nom << ", lâché " << lache << " : l'appelant reçoit l'exception même";
+      }
+      EXPECT_EQ(!concentrateur, lache) << c.Nom << " : le concentrateur part avec sa dernière référence";
+    }
+  }
+}
+
 namespace vivants {
 
 volatile double GReel = 1.0;

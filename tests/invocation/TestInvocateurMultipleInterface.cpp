@@ -95,7 +95,62 @@ KV_DECRIRE_INTERFACE(IRegistres, IInterface, KV_METHODE(Deux, A, B),
                      KV_METHODE(Cinq, A, B, C, D, E), KV_METHODE(Melange, A, B, C),
                      KV_METHODE(Tous, A, B, C, D, E, F, G, H, I, J, K, L, M));
 
+// Methods with a result, broadcast all the same.
+class IResultats : public IInterface {
+ public:
+  static constexpr TGUID IID = GuidLitteral("{5D3C8E41-2A6B-4F07-9C1D-8E2F3A4B5C65}");
+  virtual std::int32_t Entier(std::int32_t AValeur) = 0;
+  virtual std::u16string Texte(std::int32_t AValeur) = 0;
+
+ protected:
+  ~IResultats() = default;
+};
+KV_DECRIRE_INTERFACE(IResultats, IInterface, KV_METHODE(Entier, AValeur),
+                     KV_METHODE(Texte, AValeur));
+
 namespace {
+
+// Answers 42 or "réponse", after writing its name and running its action.
+class TRepondant : public TObjetInterfacable, public IResultats {
+  KV_INTERFACES(TObjetInterfacable, IResultats)
+
+ public:
+  TRepondant(TypeJournal& AJournal, std::string ANom)
+      : TObjetInterfacable(true), FJournal(AJournal), FNom(std::move(ANom)) {}
+
+  std::function<void()> Action;
+
+  std::int32_t Entier(std::int32_t) override {
+    Recevoir();
+    return 42;
+  }
+  std::u16string Texte(std::int32_t) override {
+    Recevoir();
+    return u"réponse, assez longue pour être allouée hors de la chaîne";
+  }
+
+  TRef<IInterface> CommeAbonne() { return TRef<IInterface>(static_cast<IResultats*>(this)); }
+
+ private:
+  void Recevoir() {
+    FJournal.push_back(FNom);
+    if (Action) Action();
+  }
+
+  TypeJournal& FJournal;
+  std::string FNom;
+};
+
+// The two result kinds: in RAX and at a hidden address.
+struct TCasResultat {
+  const char* Nom;
+  // Calls through AGeneree; true when the result is its type's zero value.
+  bool (*AppelerRendZero)(IResultats& AGeneree);
+};
+const TCasResultat CasResultats[] = {
+    {"Entier (RAX)", [](IResultats& AG) { return AG.Entier(1) == 0; }},
+    {"Texte (adresse cachée)", [](IResultats& AG) { return AG.Texte(1).empty(); }},
+};
 
 // Writes "<name>:<method><value>" for each call, then runs its action, if any;
 // keeps the texts it receives, taking them from its parameter.
@@ -140,9 +195,9 @@ struct TEssai {
   IInvocateurMultiple<TRef<IInterface>>* Invocateur;
 
   explicit TEssai(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
-                  TPileInvocationsMultiples* APile = nullptr)
-      : Reference(
-            TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IEvenements>>(), AGestion, APile)),
+                  TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false)
+      : Reference(TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IEvenements>>(), AGestion,
+                                                       APile, ALibererPile)),
         Invocateur(CommeInvocateurMultiple<TRef<IInterface>>(Reference)) {}
 
   TRef<IEvenements> Generee() const { return GenereeDe<IEvenements>(*Invocateur); }
@@ -381,6 +436,63 @@ TEST(InvocateurMultipleInterface, UnAbonneQuiRelacheLaDerniereReferenceNInterrom
   EXPECT_EQ(b.CompteurReferences(), 1) << "puis part, relâchant ses abonnés";
 }
 
+// The subscribers' results are dropped; the caller receives the type's zero
+// value, not what a register held.
+TEST(InvocateurMultipleInterface, UneMethodeAvecResultatRendLaValeurNulleDeSonType) {
+  TypeJournal journal;
+  const TRef<TRepondant> un = Nouveau<TRepondant>(journal, "1"), deux = Nouveau<TRepondant>(journal, "2");
+  const TRef<IInterface> reference =
+      TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IResultats>>(), geiAbandonner);
+  auto* invocateur = CommeInvocateurMultiple<TRef<IInterface>>(reference);
+  invocateur->Abonner(un->CommeAbonne(), false);
+  invocateur->Abonner(deux->CommeAbonne(), false);
+  const TRef<IResultats> generee = GenereeDe<IResultats>(*invocateur);
+  for (const TCasResultat& cas : CasResultats) {
+    journal.clear();
+    EXPECT_TRUE(cas.AppelerRendZero(*generee)) << cas.Nom << " : la valeur nulle du type est rendue";
+    EXPECT_EQ(journal, (TypeJournal{"1", "2"})) << cas.Nom;
+  }
+}
+
+// A subscriber drops the invoker's last reference, then raises: under
+// geiAbandonner the caller receives that very exception, whichever way the
+// result travels (a hidden one is ended with the invoker's description, which
+// must still be there); under geiPoursuivre, the zero value.
+TEST(InvocateurMultipleInterface, UnAbonneQuiLacheLInvocateurPuisLeveRendSonExceptionALAppelant) {
+  for (const auto gestion : {geiAbandonner, geiPoursuivre}) {
+    for (const TCasResultat& cas : CasResultats) {
+      for (const bool lache : {false, true}) {
+        const std::string nom = std::string(cas.Nom) + (gestion == geiAbandonner ? ", abandonner" : ", poursuivre") +
+                                (lache ? ", dernière référence lâchée" : ", gardée");
+        TypeJournal journal;
+        const TRef<TRepondant> un = Nouveau<TRepondant>(journal, "1"),
+                               deux = Nouveau<TRepondant>(journal, "2");
+        TRef<IInterface> reference =
+            TInvocateurMultiple::CreerInvocateur(InfoTypeDe<TRef<IResultats>>(), gestion);
+        auto* invocateur = CommeInvocateurMultiple<TRef<IInterface>>(reference);
+        invocateur->Abonner(un->CommeAbonne(), false);
+        invocateur->Abonner(deux->CommeAbonne(), false);
+        IResultats* generee = GenereeDe<IResultats>(*invocateur).Get();  // counts nothing
+        un->Action = [&] {
+          if (lache) reference = nullptr;
+          throw EEssai("levée par 1");
+        };
+        try {
+          EXPECT_TRUE(cas.AppelerRendZero(*generee)) << nom << " : la valeur nulle du type";
+          EXPECT_EQ(gestion, geiPoursuivre) << nom << " : l'exception de l'abonné devait sortir";
+          EXPECT_EQ(journal, (TypeJournal{"1", "2"})) << nom << " : l'abonné suivant est appelé";
+        } catch (const EEssai& e) {
+          EXPECT_EQ(gestion, geiAbandonner) << nom << " : l'exception devait être ignorée";
+          EXPECT_STREQ(e.what(), "levée par 1") << nom << " : l'exception même de l'abonné";
+          EXPECT_EQ(journal, (TypeJournal{"1"})) << nom << " : l'abonné suivant est sauté";
+        }
+        EXPECT_EQ(deux->CompteurReferences(), lache ? 1 : 2)
+            << nom << " : l'invocateur part avec sa dernière référence, et avec lui ses abonnés";
+      }
+    }
+  }
+}
+
 TEST(InvocateurMultipleInterface, LInterfaceGenereeRepondAQueryInterfaceEtFaitVivreLInvocateur) {
   TAbonnes abonnes;
   TRef<IEvenements> generee;
@@ -519,8 +631,9 @@ TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui)
 // caller through the entry's unwind information.
 class TCoteInterface {
  public:
-  explicit TCoteInterface(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner)
-      : FEssai(AGestion), FGeneree(FEssai.Generee()) {}
+  explicit TCoteInterface(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
+                          TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false)
+      : FEssai(AGestion, APile, ALibererPile), FGeneree(FEssai.Generee()) {}
 
   TAbonne& Abonne(std::string ANom) {
     TAbonne& abonne = FAbonnes(std::move(ANom));

@@ -195,8 +195,9 @@ TEST(InvocateurMultiplePtrMethode, UnAbonneQuiRelacheLaDerniereReferenceNInterro
 // The side the shared suite sees: subscribers of TNotifEntier, held here.
 class TCotePtrMethode {
  public:
-  explicit TCotePtrMethode(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner)
-      : FEssai(AGestion) {}
+  explicit TCotePtrMethode(TypeGestionExceptionInvocationMultiple AGestion = geiAbandonner,
+                           TPileInvocationsMultiples* APile = nullptr, bool ALibererPile = false)
+      : FEssai(AGestion, APile, ALibererPile) {}
 
   TAbonneEntier& Abonne(std::string ANom) {
     FAbonnes.push_back(std::make_unique<TAbonneEntier>(FJournal, std::move(ANom)));

@@ -62,6 +62,12 @@ function(kv_installer_cadriciel)
   install(FILES ${PROJECT_BINARY_DIR}/CommunProduitsConfig.cmake
                 ${PROJECT_BINARY_DIR}/CommunProduitsConfigVersion.cmake
     DESTINATION ${KV_DOSSIER_PAQUET_CMAKE} COMPONENT CommunProduits)
+  # The application manifest's helper, which the package's configuration
+  # file includes, with the files it embeds.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/IncorporerManifeste.cmake
+                ${PROJECT_SOURCE_DIR}/cmake/ManifesteApplication.xml
+                ${PROJECT_SOURCE_DIR}/cmake/ManifesteApplication.rc.in
+    DESTINATION ${KV_DOSSIER_PAQUET_CMAKE} COMPONENT CommunProduits)
 
   # Builds what the component installs, without the tests and benchmarks.
   add_custom_target(cadriciel DEPENDS ${_bibliotheques})

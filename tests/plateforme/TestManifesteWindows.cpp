@@ -30,7 +30,7 @@ std::optional<std::string> ManifesteDuModule(HMODULE AModule) {
 class TFichierProgramme {
  public:
   explicit TFichierProgramme(const std::string& AChemin)
-      : FModule(::LoadLibraryExW(Large(DepuisUtf8(AChemin)).c_str(), nullptr,
+      : FModule(::LoadLibraryExW(windows::Large(DepuisUtf8(AChemin)).c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
   ~TFichierProgramme() {
     if (FModule != nullptr) ::FreeLibrary(FModule);

@@ -44,6 +44,13 @@ construire() { # <version> <package>
 paquet=$construction/paquets/talvane-$version-win64.msi
 construire "$version" "$paquet"
 ls -l "$paquet"
+# What the package says of itself: per-machine, the maker, the version, and
+# the upgrade code that every version shares.
+proprietes=$(msiinfo export "$paquet" Property | tr -d '\r')
+for attendu in ALLUSERS$'\t'1 Manufacturer$'\t'Korvel ProductVersion$'\t'"$version" \
+  UpgradeCode$'\t''{14F20764-020F-48A7-8B86-BABAA88FD623}'; do
+  grep -qxF "$attendu" <<<"$proprietes" || echec "propriété attendue dans le paquet : $attendu"
+done
 suivante=$majeur.${mineur:-0}.$((${correctif:-0} + 1))
 construire "$suivante" "$travail/talvane-$suivante-win64.msi"
 

@@ -63,6 +63,8 @@ function(kv_installer_cadriciel)
   file(GLOB _aides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/Incorporer*.cmake)
   file(GLOB _modeles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/*.in)
   list(REMOVE_ITEM _modeles ${PROJECT_SOURCE_DIR}/cmake/CommunProduitsConfig.cmake.in)
+  # The manifest the Windows helper embeds is no template, but goes with it.
+  list(APPEND _modeles ${PROJECT_SOURCE_DIR}/cmake/ManifesteApplication.xml)
   install(FILES ${_aides} ${_modeles} DESTINATION ${KV_DOSSIER_PAQUET_CMAKE}
     COMPONENT CommunProduits)
   set(KV_AIDES_CMAKE)

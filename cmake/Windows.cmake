@@ -9,3 +9,29 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${TALVANE_WINE64})
 endif()
+
+# Every program the build makes carries the application manifest, the tests'
+# too, so that the system answers them as it answers the tool on the users'
+# machines. Called once, after every target is declared; a program marked
+# KV_SANS_MANIFESTE (a probe of what the system says without it) is left out.
+# The programs that carry it are listed, one path a line, in
+# programmes-manifeste.txt of the build folder for the tests to check.
+function(kv_manifeste_partout)
+  set(_dossiers ${PROJECT_SOURCE_DIR})
+  set(_fichiers "")
+  while(_dossiers)
+    list(POP_FRONT _dossiers _dossier)
+    get_property(_sous DIRECTORY ${_dossier} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dossiers ${_sous})
+    get_property(_cibles DIRECTORY ${_dossier} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_cible IN LISTS _cibles)
+      get_target_property(_type ${_cible} TYPE)
+      get_target_property(_sans ${_cible} KV_SANS_MANIFESTE)
+      if(_type STREQUAL "EXECUTABLE" AND NOT _sans)
+        kv_incorporer_manifeste(${_cible})
+        string(APPEND _fichiers "$<TARGET_FILE:${_cible}>\n")
+      endif()
+    endforeach()
+  endwhile()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/programmes-manifeste.txt CONTENT "${_fichiers}")
+endfunction()

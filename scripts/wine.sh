@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Wine of the Windows tests: its prefix lives in the build folder, and one
+# The Wine of the Windows tests: its prefix lives in the build folder, plays
+# Windows 10 as the users' machines do (a new prefix plays Windows 7), and one
 # persistent server serves every test process (without it each costs seconds).
 #   scripts/wine.sh demarrer <dossier de construction>   prefix ready, server up
 #   scripts/wine.sh arreter <dossier de construction>    server stopped
@@ -21,6 +22,10 @@ case $action in
     fi
     # Waits until the prefix answers.
     "$chargeur" cmd /c exit </dev/null >/dev/null 2>&1
+    # The system version every program of the prefix is shown; written again
+    # on each start, with the same value, so that an older prefix follows.
+    "$chargeur" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f \
+      </dev/null >/dev/null 2>&1
     ;;
   arreter)
     wineserver -k </dev/null >/dev/null 2>&1 || true

@@ -220,5 +220,37 @@ TEST(RestrictionsApiWindows, EnregistrementDuProcessusSelonCetteMachine) {
   EXPECT_EQ(RestrictionsApiWindows, premier);
 }
 
+#ifdef _WIN32
+// What this program reads of the system, with the manifest it carries, decides
+// the version-dependent flags as it would on a real Windows 10 or 11: none of
+// them. Without the manifest the system says 6.2 and four of them would turn
+// features off on every recent machine. (Under emulation the record takes the
+// emulation branch; the version is judged here as the native branch does.)
+TEST(RestrictionsApiWindows, SousWindows10AucuneRestrictionLieeALaVersion) {
+  TypeIdentificationSysteme identification = plateforme::IdentifierSysteme();
+  ASSERT_TRUE(identification.VersionObtenue);
+  if (!SystemeHote() && identification.VersionMajeure < 10) {
+    GTEST_SKIP() << "système antérieur à Windows 10";
+  }
+  identification.Emule = false;
+  const TypeRestrictionsApiWindows restrictions = CalculerRestrictionsApiWindows(identification);
+  const std::pair<const char*, bool> drapeaux[] = {
+      {"UrlEscapeAnsi", restrictions.UrlEscapeAnsi},
+      {"WinhttpSansSupportTls1_3", restrictions.WinhttpSansSupportTls1_3},
+      {"ParamProxyWinhttpSelonPlateforme", restrictions.ParamProxyWinhttpSelonPlateforme},
+      {"SansSupportSni", restrictions.SansSupportSni},
+      {"TactilePartiel", restrictions.TactilePartiel},
+      {"SansSupportPseudoHandlesBCrypt", restrictions.SansSupportPseudoHandlesBCrypt},
+      {"SansBCryptHash", restrictions.SansBCryptHash},
+      {"SansSupportCngOuverturePfx", restrictions.SansSupportCngOuverturePfx},
+  };
+  for (const auto& [nom, actif] : drapeaux) {
+    EXPECT_FALSE(actif) << nom << " ne doit pas être levé sous Windows "
+                        << identification.VersionMajeure << "." << identification.VersionMineure
+                        << " build " << identification.NumeroBuild;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace kv

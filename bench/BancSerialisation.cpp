@@ -82,7 +82,8 @@ void Extraire(const std::uint8_t*& ACurseur, AValeur& AValeurLue) {
 
 // What a program would write by hand for this one record: each field copied
 // into a growing buffer, then copied back out.
-[[gnu::noinline]] std::size_t AllerRetourMemcpy(const TypeMesure& ASource, TypeMesure& ADestination) {
+[[gnu::noinline]] std::size_t AllerRetourMemcpy(const TypeMesure& ASource,
+                                                TypeMesure& ADestination) {
   std::vector<std::uint8_t> tampon;
   Ajouter(tampon, ASource.Identifiant);
   Ajouter(tampon, ASource.Valeur);

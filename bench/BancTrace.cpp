@@ -96,7 +96,8 @@ BENCHMARK(Spdlog)->ArgName("datee")->Arg(0)->Arg(1);
 void ImprimerRapport(const kv::banc::TRapportTemps& ARapport) {
   for (const char* datee : {"0", "1"}) {
     const auto* trace = ARapport.Temps(std::string("Trace/datee:") + datee);
-    for (const auto& pair : {std::string("Spdlog/datee:") + datee, std::string("Fwrite/fflush:1")}) {
+    for (const auto& pair :
+         {std::string("Spdlog/datee:") + datee, std::string("Fwrite/fflush:1")}) {
       const auto* temps = ARapport.Temps(pair);
       if (!trace || !temps || trace->Processeur <= 0) continue;
       std::printf("Débit trace (datée : %s) / %s : %.2f%s\n", datee, pair.c_str(),

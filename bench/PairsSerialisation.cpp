@@ -8,9 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-
 #include <msgpack.hpp>
+#include <string>
 
 #include "MesureBanc.h"
 #include "MesureBanc.pb.h"
@@ -82,7 +81,8 @@ void LireMsgpack(const msgpack::sbuffer& ATampon, TypeMesure& AMesure) {
   AMesure.Drapeaux = champs[8].as<std::uint32_t>();
   if (champs[9].type != msgpack::type::ARRAY) throw msgpack::type_error();
   const msgpack::object_array& echantillons = champs[9].via.array;
-  AMesure.Echantillons = TTableauDynamique<std::int32_t>(static_cast<std::int32_t>(echantillons.size));
+  AMesure.Echantillons =
+      TTableauDynamique<std::int32_t>(static_cast<std::int32_t>(echantillons.size));
   for (std::uint32_t i = 0; i < echantillons.size; ++i) {
     AMesure.Echantillons[static_cast<std::int32_t>(i)] = echantillons.ptr[i].as<std::int32_t>();
   }

@@ -1,6 +1,6 @@
 // The cost of a call through a generated interface whose TraiterAppel
 // returns at once, against the same virtual call to compiled code, both
-// measured in this run. The report ends with their ratio (goal: at most 3),
+// measured in this run. The report ends with their ratio (goal: at most 1.5),
 // in real time and in processor time (the steadier one on a shared machine).
 
 #include <benchmark/benchmark.h>
@@ -75,7 +75,7 @@ void ImprimerRapport(const TRapportTemps& ARapport) {
   if (genere && direct && direct->Reel > 0 && direct->Processeur > 0) {
     std::printf(
         "Rapport appel généré / appel direct : %.2f en temps réel, %.2f en temps processeur "
-        "(objectif : au plus 3)\n",
+        "(objectif : au plus 1.5)\n",
         genere->Reel / direct->Reel, genere->Processeur / direct->Processeur);
   }
 }

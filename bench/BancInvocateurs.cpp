@@ -4,8 +4,10 @@
 // against the signals of two general-purpose libraries, and against a libffi
 // closure that only dispatches (its handler calls the subscribers directly).
 // The report ends with the cost per subscriber of each, measured as
-// (time for 10 - time for 1) / 9, and their ratios, from this one run. Times
-// are processor times, which other work on a shared machine disturbs least.
+// (time for 10 - time for 1) / 9, and their ratios, from this one run (goal
+// against the first library: at most 0.8, per subscriber and for one call to
+// one subscriber). Times are processor times, which other work on a shared
+// machine disturbs least.
 
 #include <benchmark/benchmark.h>
 #include <ffi.h>

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Builds the optimised tree and runs every benchmark under bench/, one after the
-# other (timings are only meaningful on an otherwise idle machine). Extra
-# arguments go to each benchmark, e.g. --benchmark_repetitions=3.
+# other (timings are only meaningful on an otherwise idle machine); the peers
+# the benchmarks compare with are installed with the other packages. Extra
+# arguments go to each benchmark; without any, each runs three times and
+# reports the medians, from which the ratios are printed. Then, when valgrind
+# is there, the instruction counts of the serialization round trips, which do
+# not depend on the machine's load (scripts/compter-instructions.sh).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 scripts/dependances.sh
 cmake --preset defaut
 cmake --build --preset defaut
+[ $# -gt 0 ] || set -- --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 for banc in build/defaut/bench/banc_*; do
   [ -x "$banc" ] || continue
   echo "== $(basename "$banc")"
   "$banc" "$@"
 done
+if command -v valgrind >/dev/null; then
+  echo "== instructions par aller-retour (callgrind)"
+  scripts/compter-instructions.sh
+fi

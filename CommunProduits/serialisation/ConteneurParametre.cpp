@@ -61,19 +61,20 @@ void TConteneurParametre::CouplerAvec(TConteneurParametre* AConteneur) {
 TConteneurParametreOctets::TConteneurParametreOctets(std::u16string_view ANom, std::int32_t ATaille,
                                                      ISerialisateurParametre* AValeurs)
     : TConteneurParametre(ANom, nullptr),
-      // At least one byte, so that the address is never null.
-      FValeur(std::make_unique<unsigned char[]>(static_cast<std::size_t>(std::max(ATaille, 1)))),
+      FValeur(ATaille > TailleLocale
+                  ? std::make_unique<unsigned char[]>(static_cast<std::size_t>(ATaille))
+                  : nullptr),
       FTaille(ATaille),
       FValeurs(AValeurs) {
   if (ATaille < 0) {
     throw EArgumentInvalide(Formater(u"Taille de conteneur négative : %0:d.", {ATaille}));
   }
-  SetAdresseValeur(FValeur.get());
-  if (FValeurs) FValeurs->InitialiserValeur(FValeur.get());
+  SetAdresseValeur(FValeur ? FValeur.get() : FLocale);
+  if (FValeurs) FValeurs->InitialiserValeur(GetAdresseValeur());
 }
 
 TConteneurParametreOctets::~TConteneurParametreOctets() {
-  if (FValeurs) FValeurs->DetruireValeur(FValeur.get());
+  if (FValeurs) FValeurs->DetruireValeur(GetAdresseValeur());
 }
 
 TConteneurParametreInterface::TConteneurParametreInterface(std::u16string_view ANom)

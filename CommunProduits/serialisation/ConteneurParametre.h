@@ -73,7 +73,12 @@ class TConteneurParametreOctets : public TConteneurParametre {
   std::int32_t GetTaille() const noexcept { return FTaille; }
 
  private:
-  std::unique_ptr<unsigned char[]> FValeur;
+  // Values of a number's size or a GUID's, the most common, need no
+  // allocation of their own.
+  static constexpr std::int32_t TailleLocale = 16;
+
+  alignas(16) unsigned char FLocale[TailleLocale] = {};
+  std::unique_ptr<unsigned char[]> FValeur;  // values larger than FLocale
   std::int32_t FTaille;
   TRef<ISerialisateurParametre> FValeurs;
 };

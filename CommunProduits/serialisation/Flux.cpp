@@ -4,6 +4,10 @@
 
 namespace kv {
 
+const std::uint8_t* TFlux::OctetsEnPlace(std::size_t) const { return nullptr; }
+
+std::uint8_t* TFlux::PlaceEcriture(std::size_t) { return nullptr; }
+
 void TFlux::VerifierPosition(std::int64_t APosition) const {
   if (APosition < 0 || APosition > GetTaille()) {
     throw EArgumentInvalide(

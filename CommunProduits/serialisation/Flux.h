@@ -36,6 +36,19 @@ class TFlux {
   // EWriteError when the medium refuses them.
   virtual void Ecrire(const void* ASource, std::size_t ANombre) = 0;
 
+  // For readers and writers of long runs of records, which then skip a copy
+  // through a buffer of their own. Streams without memory of their own answer
+  // nullptr, and the caller uses Lire or Ecrire.
+  //
+  // The ANombre bytes from the position on, read in place: valid until the
+  // next write, the position left where it is (the reader moves it with
+  // SetPosition). nullptr also when fewer bytes remain.
+  virtual const std::uint8_t* OctetsEnPlace(std::size_t ANombre) const;
+  // Room for ANombre bytes (at least one) written at the position, which moves past them;
+  // the caller fills all of them before any other call to the stream. Raises
+  // as Ecrire does, having changed nothing.
+  virtual std::uint8_t* PlaceEcriture(std::size_t ANombre);
+
   // Bytes left between the position and the end; never negative.
   std::int64_t Restant() const {
     const std::int64_t restant = GetTaille() - GetPosition();

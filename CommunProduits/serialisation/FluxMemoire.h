@@ -23,6 +23,9 @@ class TFluxMemoire : public TFlux {
   void Lire(void* ADestination, std::size_t ANombre) override;
   // Raises EWriteError when memory runs out, having written nothing.
   void Ecrire(const void* ASource, std::size_t ANombre) override;
+  const std::uint8_t* OctetsEnPlace(std::size_t ANombre) const override;
+  // Raises as Ecrire does.
+  std::uint8_t* PlaceEcriture(std::size_t ANombre) override;
 
   const std::vector<std::uint8_t>& GetOctets() const noexcept { return FOctets; }
 

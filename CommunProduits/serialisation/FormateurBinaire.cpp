@@ -351,16 +351,21 @@ void TFormateurBinaire::EcrireSuiteOctets(const void* ASource, std::size_t ATail
   const std::size_t parEcriture = ParPaquet(enregistrement);
   for (std::size_t fait = 0; fait < ANombre;) {
     const std::size_t nombre = std::min(parEcriture, ANombre - fait);
-    TypeEnregistrement& e = FTampon;
-    e.resize(enregistrement * nombre);
-    std::uint8_t* curseur = e.data();
+    // Straight into the stream's memory when it has some: one copy less.
+    std::uint8_t* place = FFlux.PlaceEcriture(enregistrement * nombre);
+    const bool enPlace = place != nullptr;
+    if (!enPlace) {
+      FTampon.resize(enregistrement * nombre);
+      place = FTampon.data();
+    }
+    std::uint8_t* curseur = place;
     ParTaille(ATaille, [&](auto ACopier) {
       for (std::size_t i = fait; i < fait + nombre; ++i, curseur += enregistrement) {
         std::memcpy(curseur, entete.Octets, sizeof entete.Octets);
         ACopier(curseur + sizeof entete.Octets, source + i * APas);
       }
     });
-    EcrireEnregistrement(e);
+    if (!enPlace) EcrireEnregistrement(FTampon);
     fait += nombre;
   }
 }
@@ -387,10 +392,15 @@ std::size_t TFormateurBinaire::LireOctetsALaSuite(std::uint8_t* ADestination, st
       std::min<std::size_t>(ANombre, static_cast<std::size_t>(FFlux.Restant()) / enregistrement);
   if (entiers == 0) return 0;
   const std::int64_t debut = FFlux.GetPosition();
-  TypeEnregistrement& e = FTampon;
-  e.resize(entiers * enregistrement);
-  FFlux.Lire(e.data(), e.size());
-  const std::uint8_t* curseur = e.data();
+  // In the stream's memory when it has some, else through the buffer.
+  const std::uint8_t* octets = FFlux.OctetsEnPlace(entiers * enregistrement);
+  const bool enPlace = octets != nullptr;
+  if (!enPlace) {
+    FTampon.resize(entiers * enregistrement);
+    FFlux.Lire(FTampon.data(), FTampon.size());
+    octets = FTampon.data();
+  }
+  const std::uint8_t* curseur = octets;
   const EnteteOctets entete(ATaille);
   std::size_t lus = 0;
   ParTaille(ATaille, [&](auto ACopier) {
@@ -399,8 +409,10 @@ std::size_t TFormateurBinaire::LireOctetsALaSuite(std::uint8_t* ADestination, st
       ACopier(ADestination + lus * APas, curseur + sizeof entete.Octets);
     }
   });
-  if (lus < entiers) FFlux.SetPosition(debut + static_cast<std::int64_t>(lus * enregistrement));
-  if (e.capacity() > CapaciteTamponGardee) TypeEnregistrement().swap(e);
+  if (enPlace || lus < entiers) {
+    FFlux.SetPosition(debut + static_cast<std::int64_t>(lus * enregistrement));
+  }
+  if (FTampon.capacity() > CapaciteTamponGardee) TypeEnregistrement().swap(FTampon);
   return lus;
 }
 

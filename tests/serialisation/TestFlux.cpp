@@ -73,6 +73,34 @@ TEST_P(Flux, PositionHorsDuFlux) {
   flux.SetPosition(0);
 }
 
+// A stream with memory of its own lends its bytes and its room; one without
+// answers nullptr and is left as it was.
+TEST_P(Flux, OctetsEnPlaceEtPlaceDEcriture) {
+  TFlux& flux = *FFlux;
+  const std::array<std::uint8_t, 3> octets = {1, 2, 3};
+  flux.Ecrire(octets.data(), octets.size());
+  flux.SetPosition(1);
+  if (const std::uint8_t* enPlace = flux.OctetsEnPlace(2)) {
+    EXPECT_EQ(enPlace[0], 2) << "the bytes from the position on";
+    EXPECT_EQ(enPlace[1], 3);
+    EXPECT_EQ(flux.OctetsEnPlace(3), nullptr) << "more bytes than remain are not lent";
+  }
+  EXPECT_EQ(flux.GetPosition(), 1) << "bytes read in place leave the position alone";
+  std::array<std::uint8_t, 5> attendus = {1, 2, 3};
+  if (std::uint8_t* place = flux.PlaceEcriture(4)) {
+    for (std::uint8_t i = 0; i < 4; ++i) place[i] = static_cast<std::uint8_t>(7 + i);
+    EXPECT_EQ(flux.GetPosition(), 5) << "the position moves past the room";
+    attendus = {1, 7, 8, 9, 10};
+  } else {
+    EXPECT_EQ(flux.GetPosition(), 1) << "no room, nothing changed";
+  }
+  const std::int64_t taille = flux.GetTaille();
+  flux.SetPosition(0);
+  std::array<std::uint8_t, 5> lus{};
+  flux.Lire(lus.data(), static_cast<std::size_t>(taille));
+  EXPECT_EQ(lus, attendus) << "what was written in the room is the stream's";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Supports, Flux,
     testing::Values(TypeSupport{"Memoire",

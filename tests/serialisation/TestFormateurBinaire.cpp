@@ -695,22 +695,33 @@ TEST_F(FormateurBinaire, SuiteDOctetsCommeSesValeursUneAUne) {
 }
 
 // Longer than one packet of the formatter (64 KiB of records): the same bytes
-// as one by one, and every value back in its place.
+// as one by one, and every value back in its place; in the memory stream's own
+// bytes, and through the formatter's buffer for a file, which has none.
 TEST_F(FormateurBinaire, LongueSuiteDOctetsEnPlusieursPaquets) {
   std::vector<std::int32_t> valeurs(20000);
   for (std::size_t i = 0; i < valeurs.size(); ++i) valeurs[i] = static_cast<std::int32_t>(i * 7919);
-  TFluxMemoire enSuite, uneAUne;
-  Ecrivain(enSuite)->EcrireSuiteOctets(valeurs.data(), 4, 4, valeurs.size());
+  TFluxMemoire uneAUne;
   {
     auto ecrivain = Ecrivain(uneAUne);
     for (const std::int32_t& valeur : valeurs) ecrivain->EcrireOctets(&valeur, 4);
   }
-  ASSERT_EQ(enSuite.GetOctets(), uneAUne.GetOctets()) << "a long suite writes other bytes";
-  enSuite.SetPosition(0);
-  std::vector<std::int32_t> lues(valeurs.size());
-  Lecteur(enSuite)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
-  EXPECT_EQ(lues, valeurs) << "every value back in its place";
-  EXPECT_EQ(enSuite.GetPosition(), enSuite.GetTaille()) << "the read ends where the writing did";
+  tests::TDossierTemporaire dossier;
+  TFluxMemoire enMemoire;
+  TFluxFichier enFichier((dossier.Chemin() / "suite.bin").u16string(),
+                         TypeModeFluxFichier::mffCreation);
+  for (TFlux* flux : {static_cast<TFlux*>(&enMemoire), static_cast<TFlux*>(&enFichier)}) {
+    SCOPED_TRACE(flux == &enMemoire ? "en mémoire" : "dans un fichier");
+    Ecrivain(*flux)->EcrireSuiteOctets(valeurs.data(), 4, 4, valeurs.size());
+    TypeOctets ecrits(static_cast<std::size_t>(flux->GetTaille()));
+    flux->SetPosition(0);
+    flux->Lire(ecrits.data(), ecrits.size());
+    ASSERT_EQ(ecrits, uneAUne.GetOctets()) << "a long suite writes other bytes";
+    flux->SetPosition(0);
+    std::vector<std::int32_t> lues(valeurs.size());
+    Lecteur(*flux)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
+    EXPECT_EQ(lues, valeurs) << "every value back in its place";
+    EXPECT_EQ(flux->GetPosition(), flux->GetTaille()) << "the read ends where the writing did";
+  }
 }
 
 // A damaged value in the middle: those before it are read, and the stream

@@ -41,6 +41,6 @@ if [[ $(id -u) -eq 0 ]]; then
   apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${manquants[@]}"
 else
   echo "Paquets manquants : ${manquants[*]}" >&2
-  echo "Installez-les avec : sudo apt-get install -y ${manquants[*]}" >&2
+  echo "Installez-les avec : sudo apt-get install -y --no-install-recommends ${manquants[*]}" >&2
   exit 1
 fi

@@ -48,7 +48,8 @@ TEST_P(PageManuel, CiteLesMessagesDeLOutil) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Langues, PageManuel, testing::Values("fr", "en"));
+INSTANTIATE_TEST_SUITE_P(Langues, PageManuel, testing::Values("fr", "en"),
+                         [](const auto& AInfo) { return std::string(AInfo.param); });
 
 }  // namespace
 }  // namespace talvane::tests

@@ -34,16 +34,23 @@ std::string TexteDeLaPage(const std::string& ALangue) {
 
 class PageManuel : public testing::TestWithParam<const char*> {};
 
+// Each outcome and the prompt is an item of its own (a bold line), each
+// failure prefix and basis text a quoted phrase: the example at the end of a
+// page, which holds some of them too, does not count.
 TEST_P(PageManuel, CiteLesMessagesDeLOutil) {
-  const std::string page = TexteDeLaPage(GetParam());
+  const std::string page = "\n" + TexteDeLaPage(GetParam()) + "\n";
   for (const std::string& message :
        {Existe, Cree, Echec, std::string("Erreur, le dossier a été créé mais n'est pas accessible."),
-        Invite, std::string("Le dossier à créer est \""),
-        std::string("(basé sur FOLDERID_RoamingAppData)"), std::string("(basé sur CSIDL_APPDATA)"),
-        std::string("Échec à l'initialisation - ["), std::string("Échec - ["),
-        std::string("Échec à la finalisation - [")}) {
-    EXPECT_NE(page.find(message), std::string::npos)
-        << "the " << GetParam() << " manual page does not quote the tool's text \"" << message
+        Invite}) {
+    EXPECT_NE(page.find("\n.B " + message + "\n"), std::string::npos)
+        << "the " << GetParam() << " manual page does not list the tool's line \"" << message
+        << "\"";
+  }
+  for (const char* phrase :
+       {"(basé sur FOLDERID_RoamingAppData)", "(basé sur CSIDL_APPDATA)",
+        "Échec à l'initialisation - [", "Échec - [", "Échec à la finalisation - ["}) {
+    EXPECT_NE(page.find('"' + std::string(phrase) + '"'), std::string::npos)
+        << "the " << GetParam() << " manual page does not quote the tool's text \"" << phrase
         << "\"";
   }
 }

@@ -33,7 +33,7 @@ paquet=$(echo "$paquets"/talvane_*.deb)
 ls -l "$paquet"
 dpkg-deb --info "$paquet"
 # Debian's own checker: any error or warning fails (its notes are printed).
-lintian --fail-on error,warning --info "$paquet" ||
+lintian --fail-on error,warning --display-info "$paquet" ||
   echec "lintian refuse le paquet (erreurs ou avertissements ci-dessus)"
 contenu=$(dpkg-deb --contents "$paquet")
 for fichier in /usr/share/man/man1/talvane.1.gz /usr/share/man/fr/man1/talvane.1.gz \

@@ -8,7 +8,7 @@ echec() {
   echo "archive-windows.sh : $*" >&2
   exit 1
 }
-scripts/dependances.sh
+scripts/dependances.sh windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target talvane
 rm -f build/windows/paquets/talvane-*.zip

@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 command -v valgrind >/dev/null || { echo "valgrind manque (apt-get install valgrind)" >&2; exit 1; }
-cmake --preset defaut >/dev/null
-cmake --build build/defaut --target banc_serialisation >/dev/null
+cmake --preset bancs >/dev/null
+cmake --build build/bancs --target banc_serialisation >/dev/null
 sortie=$(mktemp -d)
 trap 'rm -rf "$sortie"' EXIT
 
@@ -18,7 +18,7 @@ mesurer() {
   local banc=$1 nom=$2 duree=$3 fichier=$4
   valgrind --tool=callgrind --callgrind-out-file="$fichier" \
     --toggle-collect='*AllerRetour*' \
-    "build/defaut/bench/$banc" --benchmark_filter="^${nom}\$" --benchmark_min_time="$duree" \
+    "build/bancs/bench/$banc" --benchmark_filter="^${nom}\$" --benchmark_min_time="$duree" \
     >/dev/null 2>&1
   callgrind_annotate --tree=caller "$fichier" 2>/dev/null | awk '
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
@@ -34,7 +34,7 @@ mesurer() {
 compter() {
   local banc=$1 filtre=$2
   local noms
-  noms=$("build/defaut/bench/$banc" --benchmark_list_tests --benchmark_filter="$filtre")
+  noms=$("build/bancs/bench/$banc" --benchmark_list_tests --benchmark_filter="$filtre")
   for nom in $noms; do
     local base="$sortie/$banc.$(echo "$nom" | tr '/:' '__')"
     read -r total1 appels1 < <(mesurer "$banc" "$nom" 0.05 "$base.court.out")

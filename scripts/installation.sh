@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what reaches users, as CI does (run as root: it installs a package).
-#  1. Builds the tool's Debian package, installs it with apt-get and runs the
-#     installed talvane once with a temporary HOME.
+#  1. Builds the tool's Debian package, checks it with lintian (no error, no
+#     warning) and for its manual pages and metadata, installs it with apt-get
+#     and runs the installed talvane once with a temporary HOME.
 #  2. Installs the framework into a temporary prefix, compiles each installed
 #     header alone against its library's installed target (tests/installation),
 #     then builds the example application (exemples/application-minimale)
@@ -21,7 +22,7 @@ echec() {
 source scripts/exemple-commun.sh
 
 [[ $(id -u) -eq 0 ]] || echec "lancez-le en root : il installe le paquet de talvane avec apt-get"
-scripts/dependances.sh
+scripts/dependances.sh outil tests paquet
 cmake --preset defaut >/dev/null
 cmake --build --preset defaut --target talvane cadriciel
 
@@ -56,6 +57,14 @@ rm -f "$paquets"/talvane_*.deb
 paquet=$(echo "$paquets"/talvane_*.deb)
 ls -l "$paquet"
 dpkg-deb --info "$paquet"
+# Debian's own checker: any error or warning fails (its notes are printed).
+lintian --fail-on error,warning --display-info "$paquet" ||
+  echec "lintian refuse le paquet (erreurs ou avertissements ci-dessus)"
+contenu=$(dpkg-deb --contents "$paquet")
+for fichier in /usr/share/man/man1/talvane.1.gz /usr/share/man/fr/man1/talvane.1.gz \
+  /usr/share/doc/talvane/copyright /usr/share/doc/talvane/changelog.gz; do
+  [[ $contenu == *" .$fichier"* ]] || echec "le paquet n'a pas $fichier"
+done
 # ICU is loaded at run time, so nothing but this check sees it missing.
 dependances=$(dpkg-deb --field "$paquet" Depends)
 for attendu in libicu libpugixml1v5; do

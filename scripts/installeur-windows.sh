@@ -19,7 +19,7 @@ echec() {
   exit 1
 }
 
-scripts/dependances.sh
+scripts/dependances.sh windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target talvane
 

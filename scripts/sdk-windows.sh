@@ -13,7 +13,7 @@ echec() {
 }
 source scripts/exemple-commun.sh
 
-scripts/dependances.sh
+scripts/dependances.sh windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target cadriciel
 paquets=build/windows/paquets

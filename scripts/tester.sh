@@ -6,7 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 preset=${1:-defaut}
-scripts/dependances.sh
+if [[ $preset == windows ]]; then
+  scripts/dependances.sh windows
+else
+  scripts/dependances.sh outil tests
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 if [[ $preset == windows ]]; then

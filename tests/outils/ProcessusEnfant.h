@@ -25,6 +25,9 @@ namespace kv::tests {
 // The account children run under when they must not have root's rights.
 inline constexpr unsigned CompteSansPrivileges = 65534;
 
+// The exit code of a child whose full output could not be put in place.
+inline constexpr int CodeSansSortiePleine = 124;
+
 // Whether the tests run as root; never on Windows, which has no such account
 // switch for a child.
 bool EstAdministrateur();
@@ -54,6 +57,11 @@ struct TypeLancement {
   // Standard output is a pipe whose reading end is closed before the child
   // starts: every write to it fails.
   bool SortieSansLecteur = false;
+  // Every write to standard output fails with ENOSPC, as on a full disk,
+  // through a seccomp filter in the child (POSIX only): no device file, so it
+  // works in a container without /dev/full. Where the system refuses the
+  // filter, the child exits with CodeSansSortiePleine before it starts.
+  bool SortiePleine = false;
   // The child's umask, when it must not inherit the tests' own (POSIX only).
   std::optional<unsigned> Masque;
   // When the tests run as root, the child runs as CompteSansPrivileges.

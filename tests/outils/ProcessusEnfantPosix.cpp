@@ -2,14 +2,22 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -63,16 +71,51 @@ std::vector<char*> Pointeurs(std::vector<std::string>& ATextes) {
   return pointeurs;
 }
 
+// Zeros that never run out, for an input without line end: a sparse file in
+// memory far larger than any test reads, rather than /dev/zero, which a
+// container may lack.
+int OuvrirZeros() {
+  const int zeros = ::memfd_create("zeros", MFD_CLOEXEC);
+  if (zeros < 0) throw std::runtime_error("memfd_create a échoué");
+  if (::ftruncate(zeros, off_t{1} << 40) != 0) {
+    ::close(zeros);
+    throw std::runtime_error("ftruncate a échoué");
+  }
+  return zeros;
+}
+
+// Every write to standard output answers ENOSPC, whatever the call. The
+// descriptor is the low half of the first argument (little-endian).
+bool RemplirSortie() {
+  constexpr auto DescripteurBas = offsetof(seccomp_data, args[0]);
+  constexpr auto Refus = SECCOMP_RET_ERRNO | (ENOSPC & SECCOMP_RET_DATA);
+  sock_filter filtre[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 9),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 4, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_writev, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwritev, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwritev2, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, DescripteurBas),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, Refus),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog programme{static_cast<unsigned short>(std::size(filtre)), filtre};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) == 0;
+}
+
 // Between fork and exec: only async-signal-safe calls.
 [[noreturn]] void DevenirEnfant(const TypeLancement& ALancement, const TypeTube& AEntree,
-                                const TypeTube& ASortie, const TypeTube& AErreur, char** AArguments,
-                                char** AEnvironnement) {
+                                const TypeTube& ASortie, const TypeTube& AErreur, int AZeros,
+                                char** AArguments, char** AEnvironnement) {
   if (ALancement.Entree == TypeLancement::TypeEntree::Fermee) {
     ::close(STDIN_FILENO);
   } else if (ALancement.Entree == TypeLancement::TypeEntree::SansFin) {
-    const int zeros = ::open("/dev/zero", O_RDONLY);
-    if (zeros < 0) ::_exit(126);
-    ::dup2(zeros, STDIN_FILENO);
+    ::dup2(AZeros, STDIN_FILENO);
   } else {
     ::dup2(AEntree.Lecture, STDIN_FILENO);
     if (ALancement.Entree == TypeLancement::TypeEntree::TubeNonBloquant) {
@@ -96,6 +139,7 @@ std::vector<char*> Pointeurs(std::vector<std::string>& ATextes) {
     }
   }
   if (ALancement.Masque) ::umask(static_cast<mode_t>(*ALancement.Masque));
+  if (ALancement.SortiePleine && !RemplirSortie()) ::_exit(CodeSansSortiePleine);
   ::execve(ALancement.Executable.c_str(), AArguments, AEnvironnement);
   ::_exit(127);
 }
@@ -167,12 +211,14 @@ TypeResultat Lancer(const TypeLancement& ALancement) {
   TypeTube erreur = OuvrirTube();
   // The child's copy of the reading end goes at exec (close-on-exec).
   if (ALancement.SortieSansLecteur) Fermer(sortie.Lecture);
+  int zeros = ALancement.Entree == TypeLancement::TypeEntree::SansFin ? OuvrirZeros() : -1;
   const pid_t enfant = ::fork();
   if (enfant < 0) throw std::runtime_error("fork a échoué");
   if (enfant == 0) {
-    DevenirEnfant(ALancement, entree, sortie, erreur, pointeursArguments.data(),
+    DevenirEnfant(ALancement, entree, sortie, erreur, zeros, pointeursArguments.data(),
                   pointeursEnvironnement.data());
   }
+  Fermer(zeros);
   Fermer(entree.Lecture);
   Fermer(sortie.Ecriture);
   Fermer(erreur.Ecriture);

@@ -206,6 +206,7 @@ void EcrireTout(HANDLE ATube, const std::string& ATexte) {
 
 void Verifier(const TypeLancement& ALancement) {
   if (ALancement.Masque) throw std::runtime_error("pas de masque de création sous Windows");
+  if (ALancement.SortiePleine) throw std::runtime_error("pas de sortie pleine simulée sous Windows");
   if (ALancement.Entree == TypeLancement::TypeEntree::TubeNonBloquant) {
     throw std::runtime_error("pas de tube anonyme non bloquant sous Windows");
   }

@@ -131,6 +131,23 @@ TEST(ProcessusEnfant, UneSortieSansLecteurFaitEchouerLEcriture) {
   EXPECT_EQ(resultat.CodeSortie, 3) << "a write without reader succeeded";
 }
 
+// What stands for a full disk: every write fails, nothing reaches the pipe,
+// and no device file is needed.
+TEST(ProcessusEnfant, UneSortiePleineFaitEchouerLEcriture) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the full output is a seccomp filter, which Windows has no form of";
+#else
+  TypeLancement lancement = Sonde({"ecrire"});
+  lancement.SortiePleine = true;
+  const TypeResultat resultat = Lancer(lancement);
+  if (resultat.CodeSortie == CodeSansSortiePleine) {
+    GTEST_SKIP() << "this system refuses the seccomp filter that fills standard output";
+  }
+  EXPECT_EQ(resultat.CodeSortie, 3) << "a write to a full output succeeded";
+  EXPECT_EQ(resultat.Sortie, "") << "a write to a full output reached the pipe";
+#endif
+}
+
 TEST(ProcessusEnfant, LaSortieVersUnFichier) {
   const TDossierTemporaire dossier;
   // A narrow literal would be read in the ANSI code page on Windows.

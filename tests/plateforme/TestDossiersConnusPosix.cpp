@@ -210,6 +210,9 @@ TEST_P(UserDirsHostile, DonneLeDossierPersonnelSansAttendre) {
       ASSERT_EQ(::mkfifo(fichier.c_str(), 0600), 0);
       break;
     case TypeHostile::hZeros:
+      if (!std::filesystem::is_character_file("/dev/zero")) {
+        GTEST_SKIP() << "this machine has no /dev/zero (a container may lack it)";
+      }
       std::filesystem::create_symlink("/dev/zero", fichier);
       break;
     case TypeHostile::hGeant: {

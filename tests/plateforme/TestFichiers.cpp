@@ -399,6 +399,9 @@ constexpr std::size_t TailleMaxEssai = 16;
 TEST_P(LectureBornee, NeLitQueDesFichiersOrdinairesDeTailleBornee) {
   const fs::path chemin = FDossier.Chemin() / "f";
   GetParam().Preparer(chemin);
+  if (fs::is_symlink(chemin) && !fs::exists(chemin)) {
+    GTEST_SKIP() << "the device the link names is missing here (a container may lack /dev/zero)";
+  }
   const TypeLectureFichier lecture = LireFichier(Chemin("f"), TailleMaxEssai);
   EXPECT_EQ(lecture.Issue.Code, GetParam().Code) << "the reason given";
   EXPECT_EQ(lecture.Present, GetParam().Present) << "whether a regular file is there";

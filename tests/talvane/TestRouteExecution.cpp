@@ -1,7 +1,8 @@
 // One whole run of the tool, in this process, exactly as its entry point makes
 // it: the extension dictionary records every registration and removal, and a
 // subscriber to the closing notification records its call, so that the run can
-// be compared with the road every run of the framework follows.
+// be compared with the road every run of the framework follows, as
+// docs/application.md ("The road of one run") lists it.
 
 #include <gtest/gtest.h>
 

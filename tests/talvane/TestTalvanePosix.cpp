@@ -192,8 +192,11 @@ TEST_F(Talvane, LeProcessusGardeSonNomPendantLAttente) {
 // Messages that cannot be written are not a success: the failure leaves the
 // processing step and is reported with its exit code.
 TEST_F(Talvane, SortieStandardPleine) {
-  FLancement.FichierSortie = "/dev/full";
+  FLancement.SortiePleine = true;
   const TypeResultat resultat = Lancer();
+  if (resultat.CodeSortie == kv::tests::CodeSansSortiePleine) {
+    GTEST_SKIP() << "this system refuses the seccomp filter that fills standard output";
+  }
   EXPECT_EQ(resultat.Erreur,
             "Échec - [EInOutError] Échec de l'écriture sur la sortie standard : "
             "No space left on device\n");

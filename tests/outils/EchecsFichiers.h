@@ -47,11 +47,12 @@ struct TypeExecutionSousEchec {
 
 // What a simulation went through.
 struct TypeBilanEchecsFichiers {
-  std::size_t Points = 0;      // the file-system calls of one run without failure
+  std::size_t Points = 0;      // the body's file-system calls, each a failure point
   std::size_t Executions = 0;  // the runs that reached their planned failure
 };
 
-// Runs APreparer, then ACorps, once as they are, then again with ACorps's 1st
+// Runs APreparer, then ACorps, once as they are (what the body makes once for
+// good is then made), then again with ACorps's 1st
 // file-system call failing, its 2nd, and so on, until a run ends without
 // reaching the failure; that for each error ENOSPC, EIO, EACCES and EINTR.
 // APreparer sets the scene again before every run, without failures. A run

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -132,8 +133,9 @@ TypeBilanEchecsFichiers SimulerEchecsFichiers(
     const std::function<void(const TypeExecutionSousEchec&)>& AVerifier) {
   TypeBilanEchecsFichiers bilan;
   APreparer();
+  // Once as it is, so that what the body makes once for good (a cache filled
+  // on first use) is made: the calls of the runs after it are the same.
   const TypeExecutionSousEchec premiere = Executer(ACorps, 0, 0);
-  bilan.Points = GAppels;
   EXPECT_TRUE(premiere.Reussie) << "the body fails with no call failing: "
                                 << DecrireExecution(premiere);
   AVerifier(premiere);
@@ -146,6 +148,9 @@ TypeBilanEchecsFichiers SimulerEchecsFichiers(
       const TypeExecutionSousEchec execution = Executer(ACorps, nieme, erreur);
       if (!GAtteint) break;
       ++bilan.Executions;
+      // A run fails its Nth call only when the body makes N calls: the last
+      // one reached is the body's count.
+      bilan.Points = std::max(bilan.Points, nieme);
       EXPECT_EQ(Descripteurs(), avant) << "descriptors leaked with " << DecrireExecution(execution);
       if (execution.Echoue && erreur == EINTR) {
         EXPECT_TRUE(execution.Reussie)

@@ -161,17 +161,25 @@ bool TPersistanceParametresXml::EcrireFichier() {
   }
   FVersion.SerialiserDansXml(GetNodeRoot());
   FVersionDocument = FVersion;
-  FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
   const std::u16string natif = pf::CheminNatif(FFichier);
+  // Escapes and indentation make the text longer than the file it was read
+  // from: a text past what LireFichier takes would read back as damaged.
+  const std::optional<std::string> texte = FDocument.TexteAuPlus(TailleMaxParametres);
+  if (!texte) {
+    throw EEcritureParametres(Formater(
+        u"Impossible d'enregistrer les paramètres « %0:s » : le document écrit dépasserait "
+        u"%1:d octets, la taille la plus grande qui en soit relue.",
+        {natif, static_cast<long long>(TailleMaxParametres)}));
+  }
   // A document with a root always has a text: none means the DOM failed, and
   // an empty file would replace the settings.
-  const std::string texte = FDocument.Texte();
-  if (texte.empty()) {
+  if (texte->empty()) {
     throw EEcritureParametres(Formater(
         u"Impossible d'enregistrer les paramètres « %0:s » : le document XML n'a pu être écrit.",
         {natif}));
   }
-  if (const auto issue = pf::EcrireFichierAtomique(natif, texte); !issue.Reussie()) {
+  FDossiers->GetDossier(TypeRacineDossierSpecial::RDS_DonneesCommunes, FNiveau, ODS_Creer, u"");
+  if (const auto issue = pf::EcrireFichierAtomique(natif, *texte); !issue.Reussie()) {
     throw EEcritureParametres(
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
                  {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));

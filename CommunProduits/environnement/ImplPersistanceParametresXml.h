@@ -53,8 +53,11 @@ KV_DECLARER_EXCEPTION(EEcritureParametres, EInOutError);
 //   store's version on the document, creates the folder (ECreationDossier
 //   when it cannot be) and replaces the file atomically (plateforme/Fichiers.h:
 //   a failed write leaves the old file whole), raising EEcritureParametres on
-//   failure, and for a document nested more than 256 levels, which would read
-//   back as corrupt; true once written.
+//   failure, and, before the file is touched, for a document that would read
+//   back as corrupt: nested more than 256 levels, or written longer than
+//   8 MiB (the text is indented by two spaces a level, unless that would
+//   pass 8 MiB: then it has no added white space). True once written; what
+//   was read and is saved unchanged reads back the same.
 // - GetVersion: the version of the document in memory: the file's as read,
 //   the store's own for a new document and after EcrireFichier.
 // - GetDocument, GetNodeRoot: the document in memory and its root element.

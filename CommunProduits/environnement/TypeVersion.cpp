@@ -206,8 +206,10 @@ void TypeVersion::Deserialiser(IFormatter& AFormateur) {
 
 plateforme::TNoeudXml TypeVersion::SerialiserDansXml(const plateforme::TNoeudXml& ANoeud) const {
   if (!ANoeud) throw EArgumentInvalide(u"Nœud XML absent pour écrire une version.");
-  if (const plateforme::TNoeudXml ancien = ANoeud.PremierElement(ElementVersion)) {
-    ANoeud.SupprimerEnfant(ancien);
+  // Every one goes, not only the first: the reader takes the first, and one
+  // left in front of the new element would be read in its place.
+  while (const plateforme::TNoeudXml ancien = ANoeud.PremierElement(ElementVersion)) {
+    if (!ANoeud.SupprimerEnfant(ancien)) break;
   }
   const plateforme::TNoeudXml element = ANoeud.AjouterElement(ElementVersion);
   if (!element) {

@@ -89,8 +89,9 @@ struct TypeVersion {
   // as it was.
   void Deserialiser(IFormatter& AFormateur);
 
-  // Replaces the first child element "TypeVersion" of ANoeud, if any, by a
-  // new one appended last, holding one element "Numero" per number with its
+  // Replaces every child element "TypeVersion" of ANoeud, if any, by one new
+  // element appended last, so that DeserialiserDepuisXml reads this version
+  // back; the new element holds one element "Numero" per number with its
   // decimal text; answers it. Raises EArgumentInvalide for a null node or one
   // that cannot hold elements.
   plateforme::TNoeudXml SerialiserDansXml(const plateforme::TNoeudXml& ANoeud) const;

@@ -16,8 +16,8 @@ namespace {
 
 // Not blocking only matters for a FIFO, which is refused right after.
 int OuvrirEnAjout(const std::string& AChemin) {
-  return ::open(AChemin.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                0666);
+  return OuvrirSysteme(AChemin.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
 }
 
 std::u16string_view Dossier(std::u16string_view AChemin) {

@@ -2,6 +2,7 @@
 
 // Private to the POSIX sources of the platform layer.
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ std::optional<std::string> CheminSysteme(std::u16string_view AChemin);
 // ANom in the folder ADossier: one separator between them, none added to an
 // empty folder.
 std::u16string Joindre(std::u16string ADossier, std::u16string_view ANom);
+
+// open, openat and fsync, made again while a signal interrupts them (EINTR),
+// as POSIX asks of a caller that does not want the signal to cost the call;
+// -1 with errno otherwise. (write and flock are retried where they loop; close
+// never is: its descriptor is gone whatever it answers.)
+int OuvrirSysteme(const char* AChemin, int AOptions, mode_t ADroits = 0);
+int OuvrirSystemeDans(int ADossier, const char* AChemin, int AOptions, mode_t ADroits = 0);
+int SynchroniserSysteme(int ADescripteur);
 
 // Takes the exclusive advisory lock (flock) of ADescripteur, waiting at most
 // AAttenteMax for whoever holds it: another account that can open the file can

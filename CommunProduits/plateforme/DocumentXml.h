@@ -114,6 +114,12 @@ class TDocumentXml {
   // the system's, but never by more than a few characters a level: compare
   // documents by their content, not their text.
   std::string Texte() const;
+  // The text of Texte when it takes at most ATailleMax bytes; else, where the
+  // system indents, the same document without added white space, which
+  // indentation could swell with depth (it reads back with the same content);
+  // nothing when that too is longer. Never holds much more than ATailleMax
+  // bytes of text to find out.
+  std::optional<std::string> TexteAuPlus(std::size_t ATailleMax) const;
   void Vider();
 
  private:

@@ -418,6 +418,13 @@ std::string TDocumentXml::Texte() const {
   return VersUtf8(texte.Texte());
 }
 
+// MSXML does not indent: its one form is the one to measure.
+std::optional<std::string> TDocumentXml::TexteAuPlus(std::size_t ATailleMax) const {
+  std::string texte = Texte();
+  if (texte.size() > ATailleMax) return std::nullopt;
+  return texte;
+}
+
 void TDocumentXml::Vider() {
   const TNoeudXml document = Noeud();
   while (const TNoeudXml enfant = document.PremierEnfant()) {

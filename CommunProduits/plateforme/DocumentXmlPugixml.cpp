@@ -1,7 +1,9 @@
 // The DOM on pugixml, which keeps UTF-8: texts are converted at each call.
 
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
+#include <string>
 
 #include "plateforme/DocumentXml.h"
 #include "plateforme/Texte.h"
@@ -32,6 +34,37 @@ bool UneSeuleRacine(const pugi::xml_document& ADocument) {
     if (enfant.type() == pugi::node_element) ++elements;
   }
   return elements == 1;
+}
+
+// Keeps what pugixml writes up to a bound, and stops it past the bound: it
+// holds nothing that unwinding from its writer would leak.
+class TEcrivainBorne : public pugi::xml_writer {
+ public:
+  struct TDepassement {};
+
+  explicit TEcrivainBorne(std::size_t ATailleMax) : FTailleMax(ATailleMax) {}
+
+  void write(const void* AOctets, std::size_t ATaille) override {
+    if (ATaille > FTailleMax - FTexte.size()) throw TDepassement{};
+    FTexte.append(static_cast<const char*>(AOctets), ATaille);
+  }
+
+  std::string& Texte() { return FTexte; }
+
+ private:
+  std::size_t FTailleMax;
+  std::string FTexte;
+};
+
+std::optional<std::string> EcrireAuPlus(const pugi::xml_document& ADocument, unsigned AFormat,
+                                        std::size_t ATailleMax) {
+  TEcrivainBorne ecrivain(ATailleMax);
+  try {
+    ADocument.save(ecrivain, "  ", AFormat, pugi::encoding_utf8);
+  } catch (const TEcrivainBorne::TDepassement&) {
+    return std::nullopt;
+  }
+  return std::move(ecrivain.Texte());
 }
 
 }  // namespace
@@ -195,6 +228,13 @@ std::string TDocumentXml::Texte() const {
     Document(FDocument).save(texte, "  ", pugi::format_default, pugi::encoding_utf8);
   }
   return texte.str();
+}
+
+std::optional<std::string> TDocumentXml::TexteAuPlus(std::size_t ATailleMax) const {
+  if (!FDocument) return std::string();
+  const pugi::xml_document& document = Document(FDocument);
+  if (auto texte = EcrireAuPlus(document, pugi::format_default, ATailleMax)) return texte;
+  return EcrireAuPlus(document, pugi::format_raw, ATailleMax);
 }
 
 void TDocumentXml::Vider() {

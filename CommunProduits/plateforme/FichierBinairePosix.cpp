@@ -36,7 +36,7 @@ bool TFichierBinaire::Ouvrir(std::u16string_view AChemin, TypeOuvertureFichier A
   // Not blocking on a pipe or a device met instead of a file, which is then
   // refused below.
   const int descripteur =
-      ::open(chemin->c_str(), Drapeaux(AOuverture) | O_CLOEXEC | O_NONBLOCK, 0666);
+      OuvrirSysteme(chemin->c_str(), Drapeaux(AOuverture) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (descripteur < 0) return false;
   struct stat etat {};
   int erreur = 0;

@@ -46,7 +46,7 @@ std::vector<std::string> Noms(const std::string& AChemin) {
 
 // The folder a path starts from: the root, or the current folder.
 TDescripteur OuvrirDepart(const std::string& AChemin) {
-  return TDescripteur(::open(AChemin.front() == '/' ? "/" : ".", OptionsDossier));
+  return TDescripteur(OuvrirSysteme(AChemin.front() == '/' ? "/" : ".", OptionsDossier));
 }
 
 // The folder holding the last name of AChemin, reached one name at a time, so
@@ -56,7 +56,7 @@ TDescripteur OuvrirParent(const std::string& AChemin, std::string& ADernier) {
   ADernier = noms.empty() ? "." : noms.back();
   TDescripteur dossier = OuvrirDepart(AChemin);
   for (std::size_t i = 0; i + 1 < noms.size() && dossier.Valide(); ++i) {
-    dossier = TDescripteur(::openat(dossier.Valeur(), noms[i].c_str(), OptionsDossier));
+    dossier = TDescripteur(OuvrirSystemeDans(dossier.Valeur(), noms[i].c_str(), OptionsDossier));
   }
   return dossier;
 }
@@ -100,7 +100,7 @@ TypeIssueFichier CreerNiveau(int AParent, const std::string& ANom) {
 
 // The folder ANom inside AParent, made when it is missing.
 TDescripteur OuvrirOuCreerNiveau(int AParent, const std::string& ANom, int& AErreur) {
-  TDescripteur dossier(::openat(AParent, ANom.c_str(), OptionsDossier));
+  TDescripteur dossier(OuvrirSystemeDans(AParent, ANom.c_str(), OptionsDossier));
   if (!dossier.Valide() && errno == ENOENT) {
     // One made meanwhile by another writer is taken as it is.
     if (::mkdirat(AParent, ANom.c_str(), 0777) == 0) {
@@ -109,7 +109,7 @@ TDescripteur OuvrirOuCreerNiveau(int AParent, const std::string& ANom, int& AErr
       AErreur = errno;
       return dossier;
     }
-    dossier = TDescripteur(::openat(AParent, ANom.c_str(), OptionsDossier));
+    dossier = TDescripteur(OuvrirSystemeDans(AParent, ANom.c_str(), OptionsDossier));
   }
   // A file in the way is reported as the creation of a folder there would be.
   AErreur = dossier.Valide() ? 0 : errno == ENOTDIR ? EEXIST : errno;
@@ -208,7 +208,7 @@ void SupprimerRestes(const std::string& AFichier) {
   const std::size_t barre = AFichier.rfind('/');
   const std::string base = barre == std::string::npos ? AFichier : AFichier.substr(barre + 1);
   const TDescripteur lecture(
-      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lecture.Valide()) return;
   DIR* dossier = ::fdopendir(::dup(lecture.Valeur()));
   if (dossier == nullptr) return;
@@ -233,11 +233,11 @@ int CreerTemporaire(const std::string& AFichier, const std::string& ADonne, std:
   if (!ADonne.empty()) {
     ATemporaire = ADonne;
     ::unlink(ATemporaire.c_str());
-    return ::open(ATemporaire.c_str(), Options, droits);
+    return OuvrirSysteme(ATemporaire.c_str(), Options, droits);
   }
   for (int essai = 0; essai < 100; ++essai) {
     ATemporaire = NomTemporaire(AFichier);
-    const int descripteur = ::open(ATemporaire.c_str(), Options, droits);
+    const int descripteur = OuvrirSysteme(ATemporaire.c_str(), Options, droits);
     if (descripteur >= 0 || errno != EEXIST) return descripteur;
   }
   return -1;
@@ -258,12 +258,12 @@ TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATempora
     return echouer(u"droits", errno);
   }
   if (const int erreur = EcrireTout(ouvert.Valeur(), AContenu)) return echouer(u"écriture", erreur);
-  if (::fsync(ouvert.Valeur()) != 0) return echouer(u"écriture sur le disque", errno);
+  if (SynchroniserSysteme(ouvert.Valeur()) != 0) return echouer(u"écriture sur le disque", errno);
   if (const int erreur = ouvert.Fermer()) return echouer(u"fermeture", erreur);
   if (::rename(ATemporaire.c_str(), AFichier.c_str()) != 0) return echouer(u"remplacement", errno);
   const TDescripteur dossier(
-      ::open(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dossier.Valide()) ::fsync(dossier.Valeur());
+      OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dossier.Valide()) SynchroniserSysteme(dossier.Valeur());
   return {};
 }
 
@@ -272,6 +272,30 @@ TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATempora
 std::optional<std::string> CheminSysteme(std::u16string_view AChemin) {
   if (AChemin.find(u'\0') != std::u16string_view::npos) return std::nullopt;
   return VersUtf8Strict(AChemin);
+}
+
+int OuvrirSysteme(const char* AChemin, int AOptions, mode_t ADroits) {
+  int descripteur = -1;
+  do {
+    descripteur = ::open(AChemin, AOptions, ADroits);
+  } while (descripteur < 0 && errno == EINTR);
+  return descripteur;
+}
+
+int OuvrirSystemeDans(int ADossier, const char* AChemin, int AOptions, mode_t ADroits) {
+  int descripteur = -1;
+  do {
+    descripteur = ::openat(ADossier, AChemin, AOptions, ADroits);
+  } while (descripteur < 0 && errno == EINTR);
+  return descripteur;
+}
+
+int SynchroniserSysteme(int ADescripteur) {
+  int resultat = -1;
+  do {
+    resultat = ::fsync(ADescripteur);
+  } while (resultat != 0 && errno == EINTR);
+  return resultat;
 }
 
 int VerrouillerAuPlus(int ADescripteur, std::chrono::milliseconds AAttenteMax) {
@@ -388,7 +412,8 @@ TypeLectureFichier LireFichier(std::u16string_view AChemin, std::size_t ATailleM
     lecture.Issue = {EINVAL, u"nom du fichier"};
     return lecture;
   }
-  const TDescripteur fichier(::open(chemin->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const TDescripteur fichier(
+      OuvrirSysteme(chemin->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fichier.Valide()) {
     if (errno != ENOENT && errno != ENOTDIR) lecture.Issue = {errno, u"ouverture"};
     return lecture;

@@ -102,8 +102,8 @@ mode_t DroitsVerrou(mode_t ADroitsRuche) {
 // change is given up rather than the program kept waiting.
 TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
   const mode_t droits = DroitsVerrou(ALieu.Droits);
-  TDescripteur verrou(::open(ALieu.VerrouSysteme.c_str(),
-                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, droits));
+  TDescripteur verrou(OuvrirSysteme(ALieu.VerrouSysteme.c_str(),
+                                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, droits));
   if (!verrou.Valide()) EchouerEcriture(ALieu, u"ouverture du verrou", errno);
   // A lock file made readable to all by an older writer is closed to them now.
   struct stat etat {};

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "environnement/DocumentParametres.h"
 #include "environnement/ImplDossierSpecial.h"
 #include "environnement/ImplPersistanceParametresXml.h"
 #include "environnement/InformationEssai.h"
@@ -321,6 +322,75 @@ TEST_F(PersistanceXml, UnDocumentTropProfondNEstPasEnregistre) {
   for (int i = 0; i < 256; ++i) noeud = noeud.AjouterElement(u"a");
   EXPECT_THROW(persistance->EcrireFichier(), EEcritureParametres);
   EXPECT_EQ(Lire(Fichier()), avant);
+}
+
+// A document with two version elements is read by its first; once saved it
+// must read back, in the version just written, with its settings.
+TEST_F(PersistanceXml, DeuxVersionsDansLeFichierSEnregistrentEnUneSeule) {
+  for (const char* seconde : {"<Numero>x</Numero>", "<Numero>7</Numero>"}) {
+    Deposer(std::string("<Parametres><TypeVersion><Numero>1</Numero></TypeVersion>"
+                        "<Reglage version=\"3\">vert</Reglage><TypeVersion>") +
+            seconde + "</TypeVersion></Parametres>");
+    const auto persistance = Persistance();
+    persistance->LireFichier();
+    ASSERT_FALSE(persistance->GetCorrompu()) << "the first version element is readable";
+    ASSERT_TRUE(persistance->EcrireFichier());
+
+    const auto relue = Persistance({5});
+    relue->LireFichier();
+    EXPECT_FALSE(relue->GetCorrompu())
+        << "the saved file reads back as damaged: " << Lire(Fichier());
+    EXPECT_EQ(relue->GetVersion(), (TypeVersion{2, 1}))
+        << "the version read back is not the one written: " << Lire(Fichier());
+    TNoeudXml noeud;
+    bool modele = false;
+    std::int32_t version = 0;
+    EXPECT_TRUE(relue->AtteindreNoeud(u"Reglage", noeud, modele, version) &&
+                noeud.Texte() == u"vert")
+        << "the settings were lost";
+  }
+}
+
+// A document within the limits whose indented text would pass the size the
+// store reads: 254 levels, then leaves that would each take a line of 510
+// spaces. It saves without indentation, and reads back the same.
+TEST_F(PersistanceXml, UnDocumentAccepteEtEnregistreSansChangementSeRelitPareil) {
+  std::string texte = "<Parametres><TypeVersion><Numero>2</Numero><Numero>1</Numero></TypeVersion>";
+  for (int i = 0; i < 254; ++i) texte += "<a>";
+  for (int i = 0; i < 17000; ++i) texte += "<b/>";
+  for (int i = 0; i < 254; ++i) texte += "</a>";
+  Deposer(texte + "</Parametres>");
+  const auto persistance = Persistance();
+  persistance->LireFichier();
+  ASSERT_FALSE(persistance->GetCorrompu()) << "the document is within the limits";
+  ASSERT_TRUE(persistance->EcrireFichier());
+
+  EXPECT_LE(fs::file_size(Fichier()), TailleMaxParametres)
+      << "the store wrote a file longer than it reads";
+  const auto relue = Persistance();
+  relue->LireFichier();
+  ASSERT_FALSE(relue->GetCorrompu()) << "the saved document reads back as damaged";
+  EXPECT_EQ(tests::DescriptionXml(relue->GetDocument().Noeud()),
+            tests::DescriptionXml(persistance->GetDocument().Noeud()))
+      << "the document saved unchanged reads back different";
+}
+
+// Escaping makes each '>' of a text four bytes: 2.2 MB of them would be saved
+// as 8.8 MB, which the store would then read as damaged. The save is refused
+// and the file left as it was.
+TEST_F(PersistanceXml, UnDocumentQuiSEcriraitTropLongNEstPasEnregistre) {
+  const std::string texte =
+      "<Parametres><TypeVersion><Numero>2</Numero><Numero>1</Numero>"
+      "</TypeVersion><Chevrons>" +
+      std::string(2'200'000, '>') + "</Chevrons></Parametres>";
+  Deposer(texte);
+  const auto persistance = Persistance();
+  persistance->LireFichier();
+  ASSERT_FALSE(persistance->GetCorrompu()) << "the document is within the limits";
+  EXPECT_THROW(persistance->EcrireFichier(), EEcritureParametres)
+      << "a file longer than the store reads was written";
+  EXPECT_TRUE(Lire(Fichier()) == texte) << "the file was changed by a refused save";
+  EXPECT_EQ(Entrees(), std::set<std::string>{"Essai.xml"}) << "a file was left beside it";
 }
 
 TEST_F(PersistanceXml, ReInitialiserPeutGarderLAncienFichier) {

@@ -187,6 +187,27 @@ TEST(TypeVersionXml, EcrireDeuxFoisLaisseUnSeulEnfant) {
   EXPECT_EQ(relue, (TypeVersion{2, 3}));
 }
 
+// A node may come with several: writing leaves only the new one, which is
+// what reading gives back, whichever of the old ones was readable.
+TEST(TypeVersionXml, EcrireRemplaceChaqueEnfantVersion) {
+  for (const char* xml :
+       {"<R><TypeVersion><Numero>1</Numero></TypeVersion><TypeVersion><Numero>x</Numero>"
+        "</TypeVersion></R>",
+        "<R><TypeVersion><Numero>1</Numero></TypeVersion><A/><TypeVersion><Numero>2</Numero>"
+        "</TypeVersion><TypeVersion/></R>"}) {
+    const TDocumentXml document = Charge(xml);
+    TypeVersion{7, 8}.SerialiserDansXml(document.Racine());
+    TypeVersion relue;
+    EXPECT_NO_THROW(relue.DeserialiserDepuisXml(document.Racine()))
+        << "an old version element left in front is read instead of the new one: " << xml;
+    EXPECT_EQ(relue, (TypeVersion{7, 8}))
+        << "the version read back is not the one written: " << xml;
+    EXPECT_EQ(DescriptionXml(document.Racine()).find("<TypeVersion>"),
+              DescriptionXml(document.Racine()).rfind("<TypeVersion>"))
+        << "more than one version element left: " << DescriptionXml(document.Racine());
+  }
+}
+
 TEST(TypeVersionXml, AllerRetour) {
   for (const TypeVersion& version : {TypeVersion{}, TypeVersion{0}, TypeVersion{1, 2, 3},
                                      TypeVersion{4294967295u, 2147483648u, 2147483647u}}) {

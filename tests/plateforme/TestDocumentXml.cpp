@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -82,6 +83,23 @@ TEST(DocumentXml, UnDocumentLuPuisEnregistreSeRelitALIdentique) {
     EXPECT_EQ(DescriptionXml(Charge(enregistre).Noeud()), DescriptionXml(lu.Noeud()))
         << texte << " saved as " << enregistre;
   }
+}
+
+// A bounded text is the usual one when it fits; otherwise no longer than the
+// bound and of the same content, or nothing at all.
+TEST(DocumentXml, LeTexteBorneNeDepasseJamaisLaBorne) {
+  const TDocumentXml document = Charge("<R><a><b><c x='>'>t&gt;</c><d/></b></a></R>");
+  const std::string entier = document.Texte();
+  EXPECT_EQ(document.TexteAuPlus(entier.size()), entier) << "the usual text fits its own size";
+  EXPECT_EQ(document.TexteAuPlus(std::size_t(-1)), entier);
+  for (std::size_t borne = 0; borne < entier.size(); ++borne) {
+    const std::optional<std::string> texte = document.TexteAuPlus(borne);
+    if (!texte) continue;
+    EXPECT_LE(texte->size(), borne) << "the bound was passed: " << *texte;
+    EXPECT_EQ(DescriptionXml(Charge(*texte).Noeud()), DescriptionXml(document.Noeud()))
+        << "the shorter text changed the content: " << *texte;
+  }
+  EXPECT_FALSE(document.TexteAuPlus(10)) << "no form of the document takes 10 bytes";
 }
 
 TEST(DocumentXml, CeQuiNEstPasUnDocumentEstRefuseEtLaisseLeDocumentVide) {

@@ -7,10 +7,13 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -269,12 +272,10 @@ TEST(Console, UnTubePleinNonBloquantQuePersonneNeLitEstUneErreurNonUneBoucle) {
   EXPECT_TRUE(leve.get()) << "the lost line must be reported as EInOutError";
 }
 
-// A console or terminal left without line input hands Enter over as a lone
-// CR, and nothing after it until the next key: the wait ends at the CR.
-TEST(Console, UnRetourChariotSeulTermineLAttenteSansAttendreLaSuite) {
+// Whether IgnorerLigneEntree returned within a bound; if not, ALiberer makes
+// it return, so that the test ends either way.
+bool LectureBornee(const std::function<void()>& ALiberer) {
   using namespace std::chrono_literals;
-  TTube entree(Entree);
-  ASSERT_TRUE(entree.Envoyer("oui\r"));
   std::promise<void> fin;
   std::future<void> termine = fin.get_future();
   std::thread lecteur([&fin] {
@@ -282,13 +283,45 @@ TEST(Console, UnRetourChariotSeulTermineLAttenteSansAttendreLaSuite) {
     fin.set_value();
   });
   const bool fini = termine.wait_for(20s) == std::future_status::ready;
-  if (!fini) entree.FermerEcriture();  // the end of the input frees the reader
+  if (!fini) ALiberer();
   lecteur.join();
-  ASSERT_TRUE(fini) << "a lone CR is Enter: the wait must end without more input";
+  return fini;
+}
+
+// A console or terminal left without line input hands Enter over as a lone
+// CR, and nothing after it until the next key: the wait ends at the CR.
+TEST(Console, UnRetourChariotSeulTermineLAttenteSansAttendreLaSuite) {
+  TTube entree(Entree);
+  ASSERT_TRUE(entree.Envoyer("oui\r"));
+  // The end of the input frees a reader that waits on.
+  ASSERT_TRUE(LectureBornee([&entree] { entree.FermerEcriture(); }))
+      << "a lone CR is Enter: the wait must end without more input";
   ASSERT_TRUE(entree.Envoyer("suite\n"));
   entree.FermerEcriture();
   EXPECT_EQ(entree.ToutLire(), "suite\n") << "nothing typed after the CR is taken";
 }
+
+#ifndef _WIN32
+// The same on a terminal left in raw mode by an earlier program.
+TEST(Console, UnTerminalSansSaisieParLigneRendEntreeParUnRetourChariotSeul) {
+  const int maitre = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(maitre, 0) << "no pseudo-terminal";
+  ASSERT_TRUE(::grantpt(maitre) == 0 && ::unlockpt(maitre) == 0);
+  const int esclave = ::open(::ptsname(maitre), O_RDWR | O_NOCTTY);
+  ASSERT_GE(esclave, 0);
+  termios mode{};
+  ::tcgetattr(esclave, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(esclave, TCSANOW, &mode);
+  const int avant = Remplacer(Entree, esclave);
+  const bool fini = ::write(maitre, "oui\r", 4) == 4 &&
+                    LectureBornee([maitre] { (void)!::write(maitre, "\n", 1); });
+  Retablir(Entree, avant);
+  ::close(esclave);
+  ::close(maitre);
+  EXPECT_TRUE(fini) << "Enter on a raw terminal is a lone CR: the wait must end there";
+}
+#endif
 
 struct TypeCasEntree {
   const char* Nom;

@@ -49,9 +49,9 @@ TypeTableauPtrCodesInjectes TInjecteurCode::AllouerMemoire(std::int32_t ANombreM
   // so that a purge that fails leaves it parked rather than lost.
   Purger(FHorloge(), resultat);
   if (resultat) {
-    FTableauxARecycler.erase(std::find_if(
-        FTableauxARecycler.begin(), FTableauxARecycler.end(),
-        [&](const TypeTableauARecycler& A) { return A.Tableau == resultat; }));
+    FTableauxARecycler.erase(
+        std::find_if(FTableauxARecycler.begin(), FTableauxARecycler.end(),
+                     [&](const TypeTableauARecycler& A) { return A.Tableau == resultat; }));
   } else {
     void* bloc = plateforme::AllouerBlocExecutable(
         *FTas, TypeTableauPtrCodesInjectes::TailleBloc(ANombreMethodes));

@@ -53,8 +53,8 @@ bool OctetEnAttente(char& AOctet) {
   if (::recv(STDIN_FILENO, &AOctet, 1, MSG_PEEK | MSG_DONTWAIT) == 1) return true;
   int copie[2];
   if (::pipe(copie) != 0) return false;
-  const bool vu = ::tee(STDIN_FILENO, copie[1], 1, SPLICE_F_NONBLOCK) == 1 &&
-                  ::read(copie[0], &AOctet, 1) == 1;
+  const bool vu =
+      ::tee(STDIN_FILENO, copie[1], 1, SPLICE_F_NONBLOCK) == 1 && ::read(copie[0], &AOctet, 1) == 1;
   ::close(copie[0]);
   ::close(copie[1]);
   return vu;

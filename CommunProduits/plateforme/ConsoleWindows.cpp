@@ -84,14 +84,14 @@ bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
 // comes, Enter as a lone CR: one unit at a time then, for the same reason.
 void IgnorerLigneConsole(HANDLE AEntree) {
   DWORD mode = 0;
-  const DWORD taille = ::GetConsoleMode(AEntree, &mode) && (mode & ENABLE_LINE_INPUT) ? 512 : 1;
+  const bool parLigne = ::GetConsoleMode(AEntree, &mode) && (mode & ENABLE_LINE_INPUT);
+  // In line mode a CR always comes with its LF, which the next read may hold.
+  const std::u16string_view fins = parLigne ? u"\n" : u"\r\n";
   char16_t tampon[512];
   for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale;) {
     DWORD lus = 0;
-    if (!::ReadConsoleW(AEntree, tampon, taille, &lus, nullptr) || lus == 0) return;
-    if (std::u16string_view(tampon, lus).find_first_of(u"\r\n") != std::u16string_view::npos) {
-      return;
-    }
+    if (!::ReadConsoleW(AEntree, tampon, parLigne ? 512 : 1, &lus, nullptr) || lus == 0) return;
+    if (std::u16string_view(tampon, lus).find_first_of(fins) != std::u16string_view::npos) return;
     ignores += lus * sizeof(char16_t);
   }
 }

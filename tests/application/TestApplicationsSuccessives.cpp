@@ -61,7 +61,8 @@ struct TInvocateurSignal {
         CommeInvocateurMultiple<TRef<IInterface>>(Reference);
     const TRef<TRecepteur> recepteur = Nouveau<TRecepteur>(AJournal, ANom);
     invocateur->Abonner(TRef<IInterface>(static_cast<ISignal*>(recepteur.Get())), false);
-    Generee = TRef<ISignal>::Adopter(static_cast<ISignal*>(invocateur->GetConcentrateur().Detacher()));
+    Generee =
+        TRef<ISignal>::Adopter(static_cast<ISignal*>(invocateur->GetConcentrateur().Detacher()));
   }
   // The generated reference lies in the code heap's block.
   const void* Bloc() const { return Generee.Get(); }
@@ -99,7 +100,8 @@ void VivreUneApplication(std::function<void()> ATraiter) {
   application.Execute();
 }  // the destructor runs the early finalisation
 
-TEST(ApplicationsSuccessives, UnInvocateurTenuHorsDuDictionnaireGardeSonCodeDUneApplicationALAutre) {
+TEST(ApplicationsSuccessives,
+     UnInvocateurTenuHorsDuDictionnaireGardeSonCodeDUneApplicationALAutre) {
   tests::TEnvironnementIsole environnement;
   TypeJournal journal;
   std::unique_ptr<TInvocateurSignal> x, y;
@@ -108,8 +110,7 @@ TEST(ApplicationsSuccessives, UnInvocateurTenuHorsDuDictionnaireGardeSonCodeDUne
   // The second application's own invoker is still in use at its finalisation,
   // so that its heap is kept too.
   VivreUneApplication([&] { y = std::make_unique<TInvocateurSignal>(journal, "Y"); });
-  ASSERT_TRUE(CodeVivant(x->Bloc()))
-      << "a later finalisation must not end the heap kept for X";
+  ASSERT_TRUE(CodeVivant(x->Bloc())) << "a later finalisation must not end the heap kept for X";
   ASSERT_TRUE(CodeVivant(y->Bloc())) << "nor the one kept for Y";
 
   x->Generee->Signaler(1);

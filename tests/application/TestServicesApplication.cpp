@@ -27,9 +27,9 @@ class TTache final : public TObjetInterfacable, public IServiceKorvel {
   TTache(std::string ANom, std::string* AJournal)
       : TObjetInterfacable(true), FNom(std::move(ANom)), FJournal(AJournal) {}
 
-  bool Reponse = true;            // what Executer answers
-  bool Debuter = true;            // what DebuterExecution answers
-  std::function<void()> Pendant;  // run inside Executer, before it answers
+  bool Reponse = true;                       // what Executer answers
+  bool Debuter = true;                       // what DebuterExecution answers
+  std::function<void()> Pendant;             // run inside Executer, before it answers
   std::function<void()> ApresDesactivation;  // run inside Activer(false)
   bool* Detruite = nullptr;
 

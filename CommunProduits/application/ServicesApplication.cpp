@@ -99,12 +99,14 @@ bool TServicesApplication::Invoquer(TypeDeclenchementServiceKorvel ADeclenchemen
 
 void TServicesApplication::Arreter() {
   CreerTable();
-  for (TypeListesDeclenchement& listes : *GTable) {
-    for (TypeListe& liste : listes) {
-      // A copy: a job may change the lists while it is deactivated.
-      const TypeListe services = liste;
+  for (int declenchement = 0; declenchement < NombreDeclenchements; ++declenchement) {
+    for (int priorite = 0; priorite < NombrePriorites; ++priorite) {
+      // A copy: a job may change the lists, or finalise the table, while it
+      // is deactivated; the table is looked up again after each list.
+      const TypeListe services = (*GTable)[declenchement][priorite];
       for (const TRef<IServiceKorvel>& service : services) service->Activer(false);
-      liste.clear();
+      if (!GTable) return;  // finalised: its jobs were released with it
+      (*GTable)[declenchement][priorite].clear();
     }
   }
 }

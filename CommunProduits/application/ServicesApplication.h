@@ -29,7 +29,9 @@ class TServicesApplication : public TClasseFinalisable {
   // the lists as they were when each priority began: a job may add or remove
   // jobs while it runs. True when every job that ran has nothing more to do.
   static bool Invoquer(TypeDeclenchementServiceKorvel ADeclenchement);
-  // Deactivates every job and empties every list.
+  // Deactivates every job and empties every list. A job that finalises the
+  // table while it is deactivated ends the stop after the jobs of its list;
+  // the finalisation released the others.
   static void Arreter();
 
   static void FinaliserClasse();

@@ -44,13 +44,15 @@ TypeTableauPtrCodesInjectes TInjecteurCode::AllouerMemoire(std::int32_t ANombreM
   const auto trouve = std::find_if(
       FTableauxARecycler.begin(), FTableauxARecycler.end(),
       [&](const TypeTableauARecycler& A) { return A.Tableau.Longueur() == ANombreMethodes; });
-  if (trouve != FTableauxARecycler.end()) {
-    resultat = trouve->Tableau;
-    FTableauxARecycler.erase(trouve);
-  }
-  // After the search, so that the array just taken is never purged.
-  Purger(FHorloge());
-  if (!resultat) {
+  if (trouve != FTableauxARecycler.end()) resultat = trouve->Tableau;
+  // The array found is spared by the purge and leaves the list only after it,
+  // so that a purge that fails leaves it parked rather than lost.
+  Purger(FHorloge(), resultat);
+  if (resultat) {
+    FTableauxARecycler.erase(
+        std::find_if(FTableauxARecycler.begin(), FTableauxARecycler.end(),
+                     [&](const TypeTableauARecycler& A) { return A.Tableau == resultat; }));
+  } else {
     void* bloc = plateforme::AllouerBlocExecutable(
         *FTas, TypeTableauPtrCodesInjectes::TailleBloc(ANombreMethodes));
     if (!bloc) LeverErreurSysteme(u"HeapAlloc");
@@ -68,15 +70,18 @@ TypeTableauPtrCodesInjectes TInjecteurCode::AllouerMemoire(std::int32_t ANombreM
 
 void TInjecteurCode::LibererMemoire(const TypeTableauPtrCodesInjectes& ATableau) {
   const std::int64_t tick = FHorloge();
-  Purger(tick);
+  // Parked before the purge, which spares it (its time is ahead), so that a
+  // purge that fails leaves it parked rather than lost.
   FTableauxARecycler.push_back(TypeTableauARecycler::Create(ATableau, tick + DelaiParking));
   --FNombreEnService;
+  Purger(tick);
 }
 
-void TInjecteurCode::Purger(std::int64_t ATick) {
+void TInjecteurCode::Purger(std::int64_t ATick, const TypeTableauPtrCodesInjectes& AEpargne) {
   // Last to first: a failure leaves the failing entry and those before it.
   for (std::size_t i = FTableauxARecycler.size(); i-- > 0;) {
-    if (ATick > FTableauxARecycler[i].TickcountMax) {
+    const TypeTableauARecycler& entree = FTableauxARecycler[i];
+    if (ATick > entree.TickcountMax && !(AEpargne && entree.Tableau == AEpargne)) {
       LibererBloc(FTableauxARecycler[i].Tableau);
       FTableauxARecycler.erase(FTableauxARecycler.begin() + static_cast<std::ptrdiff_t>(i));
     }

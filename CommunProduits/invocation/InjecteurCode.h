@@ -9,7 +9,9 @@
 //
 // Error rule: failures of the system raise the system-error exception
 // ("Erreur interne (%2:s, 0x%0:.8x) : %1:s") naming HeapCreate, HeapAlloc,
-// HeapFree or HeapDestroy, as the framework has always named them.
+// HeapFree or HeapDestroy, as the framework has always named them. A purge
+// that fails on the way loses no array: the one being taken or released stays
+// parked, with the entries the purge had not reached yet.
 // Threads: none of it is synchronised; one thread at a time.
 
 #include <cstdint>
@@ -64,7 +66,8 @@ class TInjecteurCode {
   std::int32_t NombreEnService() const noexcept { return FNombreEnService; }
 
  private:
-  void Purger(std::int64_t ATick);
+  // Frees the entries past ATick, all but AEpargne's.
+  void Purger(std::int64_t ATick, const TypeTableauPtrCodesInjectes& AEpargne = {});
   void LibererBloc(const TypeTableauPtrCodesInjectes& ATableau);
 
   plateforme::TTasExecutable* FTas = nullptr;

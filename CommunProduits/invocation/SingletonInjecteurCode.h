@@ -5,12 +5,16 @@
 //
 // The heap outlives every generated interface: when the early phase comes
 // while arrays are still in use (a service left registered after a failed
-// finalisation can hold a generated interface), the heap is kept until the
+// finalisation, or an invoker the application holds outside the extension
+// dictionary, can hold a generated interface), the heap is kept until the
 // last of them is released, instead of ending arrays whose owners will still
-// write their traps into them. A request after the finalisation starts a new
-// heap.
+// call them and write their traps into them. A request after the finalisation
+// starts a new heap, and each application of the process that ends so keeps
+// its own: none ends another's.
 //
-// Error rule: as TInjecteurCode (InjecteurCode.h). Threads: one at a time.
+// Error rule: as TInjecteurCode (InjecteurCode.h); a heap that cannot be made
+// leaves nothing behind, and the next request tries again.
+// Threads: one at a time.
 
 #include <cstdint>
 

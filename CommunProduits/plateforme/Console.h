@@ -35,7 +35,8 @@ extern const std::u16string_view FinLigneSysteme;
 // is already so on Windows).
 void PreparerFluxStandard();
 
-// Raises EInOutError when the line cannot be written.
+// Raises EInOutError when the line cannot be written, a stream that takes
+// nothing (a full pipe left non-blocking) among the causes: it is not waited on.
 void EcrireLigneSortie(std::u16string_view ALigne);
 // Best effort: the error stream is the last place left to report anything.
 void EcrireLigneErreur(std::u16string_view ALigne) noexcept;
@@ -46,7 +47,10 @@ inline constexpr std::size_t LongueurLigneEntreeMaximale = 64 * 1024;
 
 // Blocks until a line has been read from standard input, which is discarded,
 // or until the input ends or fails, or LongueurLigneEntreeMaximale bytes came
-// without a line end. Nothing after the line end is taken from the input.
+// without a line end. The line ends with LF, CR LF or a lone CR (the Enter of
+// a console or terminal left without line input by an earlier program): after
+// a CR, the LF of a pair is taken only when it has come already, so nothing
+// more is waited for. Nothing after the line end is taken from the input.
 // Without standard input, returns at once.
 void IgnorerLigneEntree();
 

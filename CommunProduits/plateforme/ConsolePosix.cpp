@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +47,33 @@ bool AttendreEntree() {
   return resultat > 0;
 }
 
+// The next byte of standard input, seen without being taken, when it is
+// there already: a socket shows it, a pipe lends a copy of it (tee).
+bool OctetEnAttente(char& AOctet) {
+  if (::recv(STDIN_FILENO, &AOctet, 1, MSG_PEEK | MSG_DONTWAIT) == 1) return true;
+  int copie[2];
+  if (::pipe(copie) != 0) return false;
+  const bool vu =
+      ::tee(STDIN_FILENO, copie[1], 1, SPLICE_F_NONBLOCK) == 1 && ::read(copie[0], &AOctet, 1) == 1;
+  ::close(copie[0]);
+  ::close(copie[1]);
+  return vu;
+}
+
+// After a CR: the LF of a CR LF pair is taken with it when it is there
+// already; any other byte is left where it is (a file steps back). A
+// terminal's Enter is one byte: nothing more is waited for.
+void PrendreFinCrLf() {
+  char octet = 0;
+  if (::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0) {
+    if (::read(STDIN_FILENO, &octet, 1) == 1 && octet != '\n') {
+      (void)::lseek(STDIN_FILENO, -1, SEEK_CUR);
+    }
+    return;
+  }
+  if (OctetEnAttente(octet) && octet == '\n') (void)::read(STDIN_FILENO, &octet, 1);
+}
+
 }  // namespace
 
 bool AllouerConsole() noexcept { return false; }
@@ -68,11 +97,13 @@ void EcrireLigneErreur(std::u16string_view ALigne) noexcept {
 void IgnorerLigneEntree() {
   char octet;
   // One byte at a time, so that nothing after the line is taken from others
-  // who share the input.
+  // who share the input. A terminal left without line input by an earlier
+  // program delivers Enter as a lone CR, which ends the line too.
   for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale;) {
     const ssize_t lus = ::read(STDIN_FILENO, &octet, 1);
     if (lus == 1) {
       if (octet == '\n') return;
+      if (octet == '\r') return PrendreFinCrLf();
       ++ignores;
       continue;
     }

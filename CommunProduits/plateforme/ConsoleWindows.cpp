@@ -32,6 +32,12 @@ std::string VersPageDeCodes(std::u16string_view ALigne) {
   return octets;
 }
 
+// A write that took nothing: a failure, with a reason the system did not give.
+bool RienEcrit() {
+  ::SetLastError(ERROR_WRITE_FAULT);
+  return false;
+}
+
 // False with the last error set when the line could not all be written. A
 // console is given the UTF-16 text itself, so that every character shows
 // whatever its code page; anything else gets the process's 8-bit code page
@@ -51,9 +57,8 @@ bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
       // A console takes at most a few thousand units at a time.
       const DWORD morceau = static_cast<DWORD>(std::min<std::size_t>(reste.size(), 8192));
       DWORD ecrits = 0;
-      if (!::WriteConsoleW(flux, reste.data(), morceau, &ecrits, nullptr) || ecrits == 0) {
-        return false;
-      }
+      if (!::WriteConsoleW(flux, reste.data(), morceau, &ecrits, nullptr)) return false;
+      if (ecrits == 0) return RienEcrit();
       reste.remove_prefix(ecrits);
     }
     return true;
@@ -65,25 +70,61 @@ bool EcrireLigne(DWORD AFluxStandard, std::u16string_view ALigne) {
     const DWORD morceau = static_cast<DWORD>(std::min<std::size_t>(reste.size(), 1 << 20));
     DWORD ecrits = 0;
     if (!::WriteFile(flux, reste.data(), morceau, &ecrits, nullptr)) return false;
+    // A full non-blocking pipe takes nothing and says so by success: waiting
+    // on it would last as long as nobody reads.
+    if (ecrits == 0) return RienEcrit();
     reste.remove_prefix(ecrits);
   }
   return true;
 }
 
 // Line mode: the console hands over at most the line typed, Enter included,
-// so nothing after it is taken from others who share the input.
+// so nothing after it is taken from others who share the input. A console
+// left without line mode by an earlier program hands over each key as it
+// comes, Enter as a lone CR: one unit at a time then, for the same reason.
 void IgnorerLigneConsole(HANDLE AEntree) {
+  DWORD mode = 0;
+  const bool parLigne = ::GetConsoleMode(AEntree, &mode) && (mode & ENABLE_LINE_INPUT);
+  // In line mode a CR always comes with its LF, which the next read may hold.
+  const std::u16string_view fins = parLigne ? u"\n" : u"\r\n";
   char16_t tampon[512];
   for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale;) {
     DWORD lus = 0;
-    if (!::ReadConsoleW(AEntree, tampon, 512, &lus, nullptr) || lus == 0) return;
-    if (std::u16string_view(tampon, lus).find(u'\n') != std::u16string_view::npos) return;
+    if (!::ReadConsoleW(AEntree, tampon, parLigne ? 512 : 1, &lus, nullptr) || lus == 0) return;
+    if (std::u16string_view(tampon, lus).find_first_of(fins) != std::u16string_view::npos) return;
     ignores += lus * sizeof(char16_t);
   }
 }
 
-// One byte at a time, for the same reason, up to the line end (0x0A in UTF-8
-// and in every 8-bit code page alike).
+// After a CR: the LF of a CR LF pair is taken with it when it is there
+// already; any other byte is left where it is. A pipe shows its next byte
+// without giving it, a file steps back; a device is left alone.
+void PrendreFinCrLf(HANDLE AEntree) {
+  char octet = 0;
+  DWORD lus = 0;
+  switch (::GetFileType(AEntree)) {
+    case FILE_TYPE_PIPE: {
+      DWORD disponibles = 0;
+      if (::PeekNamedPipe(AEntree, &octet, 1, &lus, &disponibles, nullptr) && lus == 1 &&
+          octet == '\n') {
+        (void)::ReadFile(AEntree, &octet, 1, &lus, nullptr);
+      }
+      return;
+    }
+    case FILE_TYPE_DISK:
+      if (::ReadFile(AEntree, &octet, 1, &lus, nullptr) && lus == 1 && octet != '\n') {
+        LARGE_INTEGER recul{};
+        recul.QuadPart = -1;
+        (void)::SetFilePointerEx(AEntree, recul, nullptr, FILE_CURRENT);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// One byte at a time, for the same reason, up to the line end: LF, CR LF or
+// a lone CR (0x0A and 0x0D in UTF-8 and in every 8-bit code page alike).
 void IgnorerLigneOctets(HANDLE AEntree) {
   char octet;
   for (std::size_t ignores = 0; ignores < LongueurLigneEntreeMaximale; ++ignores) {
@@ -91,6 +132,7 @@ void IgnorerLigneOctets(HANDLE AEntree) {
     // End of input, a broken pipe or a failure: nobody is left to press Enter.
     if (!::ReadFile(AEntree, &octet, 1, &lus, nullptr) || lus == 0) return;
     if (octet == '\n') return;
+    if (octet == '\r') return PrendreFinCrLf(AEntree);
   }
 }
 

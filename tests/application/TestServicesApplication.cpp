@@ -27,15 +27,17 @@ class TTache final : public TObjetInterfacable, public IServiceKorvel {
   TTache(std::string ANom, std::string* AJournal)
       : TObjetInterfacable(true), FNom(std::move(ANom)), FJournal(AJournal) {}
 
-  bool Reponse = true;            // what Executer answers
-  bool Debuter = true;            // what DebuterExecution answers
-  std::function<void()> Pendant;  // run inside Executer, before it answers
+  bool Reponse = true;                       // what Executer answers
+  bool Debuter = true;                       // what DebuterExecution answers
+  std::function<void()> Pendant;             // run inside Executer, before it answers
+  std::function<void()> ApresDesactivation;  // run inside Activer(false)
   bool* Detruite = nullptr;
 
   bool EstActif() override { return FActif; }
   void Activer(bool AActif) override {
     FActif = AActif;
     Ecrire(AActif ? "+" : "-");
+    if (!AActif && ApresDesactivation) ApresDesactivation();
   }
   bool Executer() override {
     Ecrire("");
@@ -213,6 +215,45 @@ TEST_F(ServicesApplication, ArreterDesactiveEtVideToutesLesListes) {
   EXPECT_EQ(Invoquer(dskIdle), "=vrai");
   EXPECT_EQ(Invoquer(dskBouclePrincApp), "=vrai");
   EXPECT_FALSE(TServicesApplication::Enlever(a.Get())) << "the lists must be empty";
+}
+
+// A job may end the application's early phase from inside a call: the table
+// and every list go under the running loop, which must stop there instead of
+// reading them, and must leave a table that works.
+TEST_F(ServicesApplication, UneTacheQuiFinaliseLaTablePendantUnAppelNeLaisseRienDePerime) {
+  struct TypeCas {
+    const char* Nom;
+    std::function<void()> Appeler;
+    std::string Attendu;
+  };
+  const TypeCas cas[] = {
+      {"Invoquer, from Executer", [] { TServicesApplication::Invoquer(dskIdle); },
+       "A? A A. B? B B. "},
+      {"Arreter, from Activer(false)", [] { TServicesApplication::Arreter(); }, "D- A- B- "},
+  };
+  const auto finaliser = [] {
+    TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+  };
+  for (const TypeCas& c : cas) {
+    bool detruite = false;
+    {
+      const TRef<TTache> a = Tache("A"), b = Tache("B"), c2 = Tache("C");
+      c2->Detruite = &detruite;
+      a->Pendant = finaliser;
+      a->ApresDesactivation = finaliser;
+      Ajouter(a, dskIdle, pskEnPremier);
+      Ajouter(b, dskIdle, pskEnPremier);
+      Ajouter(c2, dskIdle, pskEnDernier);
+      Ajouter(Tache("D"), dskBouclePrincApp, pskEnPremier);
+    }
+    Journal.clear();
+    c.Appeler();
+    EXPECT_EQ(Journal, c.Attendu)
+        << c.Nom << ": the jobs taken before the table went are still called, no other";
+    EXPECT_TRUE(detruite) << c.Nom << ": the finalisation released the jobs of the other lists";
+    EXPECT_EQ(Invoquer(), "=vrai") << c.Nom << ": the next use starts from a new, empty table";
+    finaliser();
+  }
 }
 
 TEST_F(ServicesApplication, FinalisationPrecoceLibereLesTachesPuisLaTableRenait) {

@@ -14,6 +14,7 @@
 #include "invocation/InjecteurCode.h"
 #include "invocation/SingletonInjecteurCode.h"
 #include "outils/ProjectionsMemoire.h"
+#include "outils/SurveillanceAllocations.h"
 
 namespace kv::test {
 namespace {
@@ -109,6 +110,37 @@ TEST_F(TInjecteurHorloge, UnTableauParqueResteJusquaTPlusDixMinutesEtPartApres) 
   }
 }
 
+// A purge that fails (HeapFree refuses a block, here one parked twice) must
+// lose no array: the one being taken or released stays parked.
+TEST(InjecteurCode, UnePurgeQuiEchoueNePerdAucunTableau) {
+  for (bool parLiberation : {false, true}) {
+    const char* chemin = parLiberation ? "release" : "allocation";
+    std::int64_t maintenant = 0;
+    auto* injecteur = new TInjecteurCode([&] { return maintenant; });
+    const TypeTableauPtrCodesInjectes deuxFois = injecteur->AllouerMemoire(2);
+    const TypeTableauPtrCodesInjectes garde = injecteur->AllouerMemoire(3);
+    injecteur->LibererMemoire(deuxFois);
+    injecteur->LibererMemoire(deuxFois);  // the second HeapFree of its block fails
+    if (!parLiberation) injecteur->LibererMemoire(garde);
+    maintenant += TInjecteurCode::DelaiParking + 1;
+    if (parLiberation) {
+      EXPECT_THROW(injecteur->LibererMemoire(garde), Exception) << chemin << ": HeapFree failed";
+    } else {
+      EXPECT_THROW((void)injecteur->AllouerMemoire(3), Exception) << chemin << ": HeapFree failed";
+    }
+    bool parque = false;
+    for (const TypeTableauARecycler& entree : injecteur->TableauxARecycler()) {
+      parque = parque || entree.Tableau == garde;
+    }
+    EXPECT_TRUE(parque) << chemin << ": the array taken or released must stay parked, not lost";
+    // The block parked twice makes the destruction fail too; the heap goes all the same.
+    try {
+      delete injecteur;
+    } catch (const Exception&) {
+    }
+  }
+}
+
 TEST(InjecteurCode, LesPagesSontEnLectureExecutionHorsDesEcritures) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows code heap: HeapCreate(HEAP_CREATE_ENABLE_EXECUTE), writable and "
@@ -152,6 +184,31 @@ TEST(SingletonInjecteurCode, LibererSansTasNeFaitRien) {
   TSingletonInjecteurCode::LibererMemoire(tableau);
   EXPECT_EQ(TSingletonInjecteurCode::Instance(), nullptr) << "releasing creates no heap";
   EXPECT_TRUE(autre.TableauxARecycler().empty()) << "nor touches another heap's array";
+}
+
+// Each failed creation used to register the class for the early phase once
+// more: a program that keeps asking while the system refuses grew that list
+// without bound.
+TEST(SingletonInjecteurCode, UnTasQuiNePeutEtreCreeNeLaisseRienDerriere) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the Windows heap is made by HeapCreate, which a test cannot make fail";
+#endif
+  TSingletonInjecteurCode::FinaliserClasse();
+  ASSERT_EQ(TSingletonInjecteurCode::Instance(), nullptr);
+  TSurveillanceAllocations surveillance;
+  for (int i = 0; i < 4000; ++i) {
+    // The first allocation is the code heap object, the second its heap.
+    TSurveillanceAllocations::FaireEchouer(2);
+    EXPECT_ANY_THROW((void)TSingletonInjecteurCode::AllouerMemoire(1)) << "attempt " << i;
+  }
+  TSurveillanceAllocations::FaireEchouer(0);
+  EXPECT_EQ(TSingletonInjecteurCode::Instance(), nullptr) << "no heap was made";
+  EXPECT_LT(surveillance.PlusGrande(), std::size_t{4096})
+      << "failed creations must leave nothing behind (here: a finalisation list that grows)";
+  const TypeTableauPtrCodesInjectes tableau = TSingletonInjecteurCode::AllouerMemoire(1);
+  EXPECT_NE(TSingletonInjecteurCode::Instance(), nullptr)
+      << "a later request, the system willing, makes the heap";
+  TSingletonInjecteurCode::LibererMemoire(tableau);
 }
 
 // The early phase may come while a service still holds a generated interface

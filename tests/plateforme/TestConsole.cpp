@@ -6,9 +6,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -47,6 +53,10 @@ long Lire(TypePoignee APoignee, char* AOctets, std::size_t ATaille) {
   DWORD lus = 0;
   return ::ReadFile(APoignee, AOctets, static_cast<DWORD>(ATaille), &lus, nullptr) ? lus : 0;
 }
+bool RendreNonBloquant(TypePoignee APoignee) {
+  DWORD mode = PIPE_NOWAIT;
+  return ::SetNamedPipeHandleState(APoignee, &mode, nullptr, nullptr) != 0;
+}
 #else
 const std::string FinLigne = "\n";
 using TypePoignee = int;
@@ -77,6 +87,10 @@ long Ecrire(TypePoignee APoignee, const char* AOctets, std::size_t ATaille) {
 long Lire(TypePoignee APoignee, char* AOctets, std::size_t ATaille) {
   const long lus = static_cast<long>(::read(APoignee, AOctets, ATaille));
   return lus < 0 ? 0 : lus;
+}
+bool RendreNonBloquant(TypePoignee APoignee) {
+  const int drapeaux = ::fcntl(APoignee, F_GETFL);
+  return drapeaux >= 0 && ::fcntl(APoignee, F_SETFL, drapeaux | O_NONBLOCK) == 0;
 }
 #endif
 
@@ -127,14 +141,20 @@ class TTube {
     });
   }
   void FermerLecture() { Fermer(FLecture); }
-
- private:
+  void FermerEcriture() { Fermer(FEcriture); }
+  // Bytes into the pipe from this thread, the pipe left open.
+  bool Envoyer(const std::string& AOctets) {
+    return Ecrire(FEcriture, AOctets.data(), AOctets.size()) == static_cast<long>(AOctets.size());
+  }
+  // The writing end made to take what fits and refuse the rest at once.
+  bool RendreEcritureNonBloquante() { return RendreNonBloquant(FEcriture); }
   void RetablirFlux() {
     if (FRetabli) return;
     Retablir(FFlux, FAvant);
     FRetabli = true;
   }
 
+ private:
   bool FRetabli = false;
   int FFlux;
   TypePoignee FLecture{};
@@ -224,6 +244,85 @@ TEST(Console, UneSortieDonneeAuProgrammeNEstPasRemplaceeParUneConsole) {
   EXPECT_EQ(sortie.Sorti(), garde + FinLigne) << "the line must still reach the pipe";
 }
 
+// A full pipe left non-blocking takes nothing and, on Windows, says so by a
+// success of 0 bytes: the write must give up instead of spinning for as long
+// as nobody reads.
+TEST(Console, UnTubePleinNonBloquantQuePersonneNeLitEstUneErreurNonUneBoucle) {
+  using namespace std::chrono_literals;
+  PreparerFluxStandard();
+  TTube sortie(Sortie);
+  ASSERT_TRUE(sortie.RendreEcritureNonBloquante());
+  std::promise<bool> fin;
+  std::future<bool> leve = fin.get_future();
+  std::thread ecrivain([&fin] {
+    bool erreur = false;
+    try {
+      // Far more than any pipe holds.
+      for (int i = 0; i < 64; ++i) EcrireLigneSortie(std::u16string(64 * 1024, u'x'));
+    } catch (const EInOutError&) {
+      erreur = true;
+    }
+    fin.set_value(erreur);
+  });
+  const bool fini = leve.wait_for(20s) == std::future_status::ready;
+  if (!fini) sortie.FermerLecture();  // a broken pipe ends the loop
+  ecrivain.join();
+  sortie.RetablirFlux();  // the test's own report goes to the real output
+  ASSERT_TRUE(fini) << "a full non-blocking pipe nobody reads must end the write, not spin";
+  EXPECT_TRUE(leve.get()) << "the lost line must be reported as EInOutError";
+}
+
+// Whether IgnorerLigneEntree returned within a bound; if not, ALiberer makes
+// it return, so that the test ends either way.
+bool LectureBornee(const std::function<void()>& ALiberer) {
+  using namespace std::chrono_literals;
+  std::promise<void> fin;
+  std::future<void> termine = fin.get_future();
+  std::thread lecteur([&fin] {
+    IgnorerLigneEntree();
+    fin.set_value();
+  });
+  const bool fini = termine.wait_for(20s) == std::future_status::ready;
+  if (!fini) ALiberer();
+  lecteur.join();
+  return fini;
+}
+
+// A console or terminal left without line input hands Enter over as a lone
+// CR, and nothing after it until the next key: the wait ends at the CR.
+TEST(Console, UnRetourChariotSeulTermineLAttenteSansAttendreLaSuite) {
+  TTube entree(Entree);
+  ASSERT_TRUE(entree.Envoyer("oui\r"));
+  // The end of the input frees a reader that waits on.
+  ASSERT_TRUE(LectureBornee([&entree] { entree.FermerEcriture(); }))
+      << "a lone CR is Enter: the wait must end without more input";
+  ASSERT_TRUE(entree.Envoyer("suite\n"));
+  entree.FermerEcriture();
+  EXPECT_EQ(entree.ToutLire(), "suite\n") << "nothing typed after the CR is taken";
+}
+
+#ifndef _WIN32
+// The same on a terminal left in raw mode by an earlier program.
+TEST(Console, UnTerminalSansSaisieParLigneRendEntreeParUnRetourChariotSeul) {
+  const int maitre = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(maitre, 0) << "no pseudo-terminal";
+  ASSERT_TRUE(::grantpt(maitre) == 0 && ::unlockpt(maitre) == 0);
+  const int esclave = ::open(::ptsname(maitre), O_RDWR | O_NOCTTY);
+  ASSERT_GE(esclave, 0);
+  termios mode{};
+  ::tcgetattr(esclave, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(esclave, TCSANOW, &mode);
+  const int avant = Remplacer(Entree, esclave);
+  const bool fini = ::write(maitre, "oui\r", 4) == 4 &&
+                    LectureBornee([maitre] { (void)!::write(maitre, "\n", 1); });
+  Retablir(Entree, avant);
+  ::close(esclave);
+  ::close(maitre);
+  EXPECT_TRUE(fini) << "Enter on a raw terminal is a lone CR: the wait must end there";
+}
+#endif
+
 struct TypeCasEntree {
   const char* Nom;
   std::string Fourni;
@@ -250,6 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "e\r\nsuite\n",
                                   "suite\n"},
                     TypeCasEntree{"empty line", "\nsuite", "suite"},
+                    TypeCasEntree{"lone CR", "oui\rsuite\n", "suite\n"},
+                    TypeCasEntree{"empty line by CR LF", "\r\n\nsuite", "\nsuite"},
+                    TypeCasEntree{"CR at the end of input", "oui\r", ""},
                     TypeCasEntree{"end of input", "", ""},
                     TypeCasEntree{"no line end", "fin sans retour", ""},
                     TypeCasEntree{"at the bound",

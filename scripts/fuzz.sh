@@ -67,6 +67,9 @@ fusionner() {
   cp "$corpus"/* "$racine/tests/fuzz/graines/$nom"/* "$connus"/ 2>/dev/null || true
   local avant
   avant=$(ls "$connus")
+  # The generators remake the large shapes in a moment: the corpus keeps what
+  # is small enough to be read in the repository.
+  find "$sortie/$cible" -type f -size +64k -delete
   "$racine/build/fuzz/tests/fuzz/$cible" -merge=1 -max_len="${longueurs[$cible]:-4096}" \
     -rss_limit_mb=2048 "$connus" "$sortie/$cible" >>"$sortie/$cible.log" 2>&1
   for fichier in "$connus"/*; do
@@ -90,9 +93,8 @@ rapporter() {
   local entree
   entree=$(grep -oE "Test unit written to [^ ]+" "$sortie/$cible.log" | tail -1 | cut -d' ' -f5)
   if [[ -n $entree && -f $entree ]]; then
-    echo "fuzz : l'entrée ($(stat -c %s "$entree") octets, en base64) : $entree" >&2
-    base64 -w 120 "$entree" | head -c 65536 >&2
-    echo >&2
+    echo "fuzz : l'entrée ($(stat -c %s "$entree") octets, en base64, coupée à 64 Kio) : $entree" >&2
+    head -c 49152 "$entree" | base64 -w 120 >&2
   fi
 }
 

@@ -6,7 +6,6 @@
 // the same content and the store's version.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,9 +88,9 @@ std::string Contenu(const pf::TNoeudXml& AElement, bool ARacine = false) {
 // The reader alone: bounded time and depth, a saved text linear in the input.
 bool LireSeul(std::string_view ATexte) {
   pf::TDocumentXml document;
-  const auto debut = std::chrono::steady_clock::now();
+  const double debut = kv::fuzz::SecondesProcesseur();
   const auto version = kv::LireDocumentParametres(ATexte, document);
-  KV_VERIFIER(std::chrono::steady_clock::now() - debut < std::chrono::seconds(2));
+  KV_VERIFIER(kv::fuzz::SecondesProcesseur() - debut < 2);
   if (!version) return false;
   KV_VERIFIER(!pf::PlusProfondQue(document.Noeud(), kv::ProfondeurMaxParametres));
   return true;

@@ -4,7 +4,6 @@
 // would write of the tree is within the size it reads and reads back as the
 // same tree, or the registry refuses to write it.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AOctets, std::size_t A
   if (ATaille > pf::TailleMaxRuche) return 0;
   const std::string_view texte(reinterpret_cast<const char*>(AOctets), ATaille);
   pf::TCleRuche racine;
-  const auto debut = std::chrono::steady_clock::now();
+  const double debut = kv::fuzz::SecondesProcesseur();
   try {
     racine = pf::AnalyserRuche(texte, u"fuzz");
   } catch (const pf::ERegistreCorrompu&) {
-    KV_VERIFIER(std::chrono::steady_clock::now() - debut < std::chrono::seconds(2));
+    KV_VERIFIER(kv::fuzz::SecondesProcesseur() - debut < 2);
     return 0;
   }
-  KV_VERIFIER(std::chrono::steady_clock::now() - debut < std::chrono::seconds(2));
+  KV_VERIFIER(kv::fuzz::SecondesProcesseur() - debut < 2);
   KV_VERIFIER(VerifierLimites(racine) <= pf::ProfondeurMaxCle);
   // Every key and every value stands for some bytes of the text: memory grows
   // with the text, whatever its shape.

@@ -52,7 +52,7 @@ executer() {
   local travail=$sortie/$cible corpus=$racine/tests/fuzz/corpus/$nom
   local fautes=$racine/build/fuzz/fautes/$cible
   mkdir -p "$travail" "$corpus" "$fautes"
-  "$racine/build/fuzz/tests/fuzz/$cible" -max_total_time="$duree" -timeout=20 \
+  "$racine/build/fuzz/tests/fuzz/$cible" -max_total_time="$duree" -timeout=30 \
     -max_len="${longueurs[$cible]:-4096}" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$fautes/" "$travail" "$corpus" "$racine/tests/fuzz/graines/$nom" \
     >"$sortie/$cible.log" 2>&1

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "Generateur.h"
 #include "Proprietes.h"
@@ -32,8 +34,20 @@ using kv::TPersistanceParametresXml;
 
 const kv::TypeVersion VersionMagasin{7, 3};
 
+// Each save flushes the file to disk, which takes milliseconds there: the
+// folder is in memory where the system offers one, since the store does the
+// same there.
+bool DossierEnMemoire() {
+#ifndef _WIN32
+  std::error_code erreur;
+  if (fs::is_directory("/dev/shm", erreur)) ::setenv("TMPDIR", "/dev/shm", 1);
+#endif
+  return true;
+}
+
 // A store whose file is in a folder of its own, for the whole run.
 struct TMagasin {
+  bool EnMemoire = DossierEnMemoire();
   kv::tests::TEnvironnementIsole Environnement;
   kv::TRef<kv::TDossierSpecial> Dossiers =
       kv::Nouveau<kv::TDossierSpecial>(kv::tests::InformationEssai().Get(), nullptr, nullptr);

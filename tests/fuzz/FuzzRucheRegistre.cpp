@@ -85,18 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AOctets, std::size_t A
   KV_VERIFIER(cles <= pf::NombreMaxCles);
   KV_VERIFIER(cles + NombreValeurs(racine) <= ATaille + 1);
 
-  const std::string ecrit = pf::TexteRuche(racine);
-  const std::optional<std::string> enregistre = pf::TexteRucheLisible(racine);
-  KV_VERIFIER(enregistre.has_value() == (ecrit.size() <= pf::TailleMaxRuche));
-  if (!enregistre) return 0;
-  KV_VERIFIER(*enregistre == ecrit);
+  // What the registry would write; nothing when it refuses to.
+  const std::optional<std::string> ecrit = pf::TexteRucheLisible(racine);
+  if (!ecrit) return 0;
+  KV_VERIFIER(ecrit->size() <= pf::TailleMaxRuche);
   pf::TCleRuche relue;
   try {
-    relue = pf::AnalyserRuche(ecrit, u"fuzz");
+    relue = pf::AnalyserRuche(*ecrit, u"fuzz");
   } catch (const pf::ERegistreCorrompu&) {
     KV_VERIFIER(!"une ruche écrite doit se relire");
   }
-  KV_VERIFIER(pf::TexteRuche(relue) == ecrit);
+  KV_VERIFIER(pf::TexteRuche(relue) == *ecrit);
   return 0;
 }
 

@@ -10,6 +10,14 @@ if(TALVANE_SANITISEURS)
   add_link_options(${_kv_sanitiseurs})
 endif()
 
+# ThreadSanitizer: a build of its own, as it cannot share one with
+# AddressSanitizer; the tests that start threads run in it.
+if(TALVANE_CONCURRENCE)
+  set(_kv_concurrence -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${_kv_concurrence})
+  add_link_options(${_kv_concurrence})
+endif()
+
 # Declares one framework library: sources of the current folder, headers found as
 # "<subsystem>/<Header>.h" from the CommunProduits folder (every header in the
 # build tree; once installed, its public ones: cmake/Installation.cmake).
@@ -25,7 +33,8 @@ if(TALVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TALVANE_FUZZ demande clang (CXX=clang++)")
   endif()
-  set(_kv_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  set(_kv_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                -fno-omit-frame-pointer)
   add_compile_options(${_kv_fuzz})
   add_link_options(-fsanitize=address,undefined)
 endif()

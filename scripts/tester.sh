@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Optional argument: the preset,
 # "defaut" (the default), "sanitiseurs" (AddressSanitizer and
-# UndefinedBehaviorSanitizer) or "windows" (cross-built with MinGW-w64, tests
-# under Wine).
+# UndefinedBehaviorSanitizer), "concurrence" (ThreadSanitizer: only the test
+# programs that start threads, and their tests) or "windows" (cross-built with
+# MinGW-w64, tests under Wine).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 preset=${1:-defaut}

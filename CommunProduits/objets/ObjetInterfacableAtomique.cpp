@@ -14,13 +14,11 @@ std::int32_t TObjetInterfacableAtomique::_AddRef() noexcept {
 }
 
 std::int32_t TObjetInterfacableAtomique::_Release() noexcept {
-  // Release, then acquire before the destruction: every thread's use of the
-  // object happens before it is freed.
-  const std::int32_t reste = FCompteurReferences.fetch_sub(1, std::memory_order_release) - 1;
-  if (reste == 0) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-    delete this;
-  }
+  // Release, and acquire for the last one before the destruction: every
+  // thread's use of the object happens before it is freed. The ordering is the
+  // operation's own rather than a fence's, which ThreadSanitizer would not see.
+  const std::int32_t reste = FCompteurReferences.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (reste == 0) delete this;
   return reste;
 }
 

@@ -50,10 +50,6 @@ TypeEmplacement Emplacement(TypeRacineRegistre ARacine) {
 
 // ---- Files ----
 
-// A hive holds settings, a few kilobytes; far past that, it is a damaged one,
-// which would only cost memory to read.
-constexpr std::size_t TailleMaxRuche = 4 << 20;
-
 // The hive's text; nothing when it has no file (AErreur zero) or when it
 // cannot be read (AErreur says why). A file too long to be a hive is a corrupt
 // one.
@@ -171,11 +167,9 @@ TCleRuche ModifierRuche(TypeRacineRegistre ARacine,
   racine = LireRucheEcriture(lieu);
   if (AChangement(racine)) {
     // Written beyond the limits, the hive would read back as a damaged one.
-    const std::string nouveau = TexteRuche(racine);
-    if (nouveau.size() > TailleMaxRuche || NombreCles(racine) > NombreMaxCles) {
-      EchouerEcriture(lieu, u"taille de la ruche", EFBIG);
-    }
-    RemplacerFichier(lieu, nouveau);
+    const std::optional<std::string> nouveau = TexteRucheLisible(racine);
+    if (!nouveau) EchouerEcriture(lieu, u"taille de la ruche", EFBIG);
+    RemplacerFichier(lieu, *nouveau);
   }
   return racine;
 }

@@ -490,4 +490,11 @@ std::string TexteRuche(const TCleRuche& ARacine) {
   return VersUtf8(texte);
 }
 
+std::optional<std::string> TexteRucheLisible(const TCleRuche& ARacine) {
+  if (NombreCles(ARacine) > NombreMaxCles) return std::nullopt;
+  std::string texte = TexteRuche(ARacine);
+  if (texte.size() > TailleMaxRuche) return std::nullopt;
+  return texte;
+}
+
 }  // namespace kv::plateforme

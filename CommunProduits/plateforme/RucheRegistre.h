@@ -176,4 +176,13 @@ TCleRuche AnalyserRuche(std::string_view ATexte, std::u16string_view AFichier);
 // as the same tree.
 std::string TexteRuche(const TCleRuche& ARacine);
 
+// A hive holds settings, a few kilobytes; far past that, it is a damaged one,
+// which would only cost memory to read: a hive's file is read up to this size.
+inline constexpr std::size_t TailleMaxRuche = 4 << 20;
+
+// The text of the hive as above, or nothing when a reader would refuse it
+// (longer than TailleMaxRuche, more than NombreMaxCles keys): such a hive is
+// never written.
+std::optional<std::string> TexteRucheLisible(const TCleRuche& ARacine);
+
 }  // namespace kv::plateforme

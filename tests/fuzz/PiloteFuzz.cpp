@@ -35,6 +35,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AOctets, std::size_t ATaille);
 // Optional in a target, as with libFuzzer.
 extern "C" [[gnu::weak]] int LLVMFuzzerInitialize(int* AArgc, char*** AArgv);
+// Optional in a target, as with libFuzzer: the target's own generator, for
+// shapes that byte mutations do not reach; it may call LLVMFuzzerMutate.
+extern "C" [[gnu::weak]] std::size_t LLVMFuzzerCustomMutator(std::uint8_t* AOctets,
+                                                              std::size_t ATaille,
+                                                              std::size_t ATailleMax,
+                                                              unsigned int AGraine);
 // Present when a sanitizer is linked in.
 extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*ARappel)());
 
@@ -184,12 +190,21 @@ class TMutateur {
   }
 
   TypeEntree Suivante() {
+    if (LLVMFuzzerCustomMutator && Tirer(2) == 0) return Generee();
     if (FGraines.empty() || Tirer(4) == 0) return Aleatoire();
     TypeEntree entree = FGraines[Tirer(FGraines.size())];
     const std::size_t mutations = 1 + Tirer(Tirer(2) == 0 ? 2 : 8);
     for (std::size_t i = 0; i < mutations; ++i) Muter(entree);
     if (entree.size() > FTailleMaximale) entree.resize(FTailleMaximale);
     return entree;
+  }
+
+  // LLVMFuzzerMutate for the target's generator: a few mutations, cut to the
+  // size given.
+  void MuterPourGenerateur(TypeEntree& AEntree, std::size_t ATailleMax) {
+    if (FGraines.empty()) return;  // a mutation may take the end of a seed
+    for (std::size_t n = 1 + Tirer(4); n > 0; --n) Muter(AEntree);
+    if (AEntree.size() > ATailleMax) AEntree.resize(ATailleMax);
   }
 
  private:
@@ -223,6 +238,18 @@ class TMutateur {
       const std::size_t decalage = 8 * (grosBoutiste ? largeur - 1 - i : i);
       AEntree[position + i] = static_cast<std::uint8_t>(valeur >> decalage);
     }
+  }
+
+  // What the target's generator makes of a seed (or of nothing).
+  TypeEntree Generee() {
+    TypeEntree entree;
+    if (!FGraines.empty()) entree = FGraines[Tirer(FGraines.size())];
+    if (entree.size() > FTailleMaximale) entree.resize(FTailleMaximale);
+    const std::size_t taille = entree.size();
+    entree.resize(FTailleMaximale);
+    entree.resize(LLVMFuzzerCustomMutator(entree.data(), taille, FTailleMaximale,
+                                          static_cast<unsigned int>(FHasard())));
+    return entree;
   }
 
   void Muter(TypeEntree& AEntree) {
@@ -288,6 +315,8 @@ class TMutateur {
   std::vector<std::uint8_t> FAlphabet;
 };
 
+TMutateur* GMutateur = nullptr;
+
 // A copy of exactly the input's size, so that a sanitizer sees any read past
 // its end.
 void Essayer(const TypeEntree& AEntree, std::uint64_t AIndice) {
@@ -303,6 +332,15 @@ void Essayer(const TypeEntree& AEntree, std::uint64_t AIndice) {
 
 }  // namespace
 
+// What libFuzzer offers a target's generator: its own mutations of the bytes.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* AOctets, std::size_t ATaille,
+                                        std::size_t ATailleMax) {
+  TypeEntree entree(AOctets, AOctets + ATaille);
+  GMutateur->MuterPourGenerateur(entree, ATailleMax);
+  std::copy(entree.begin(), entree.end(), AOctets);
+  return entree.size();
+}
+
 int main(int argc, char** argv) {
   const TypeOptions options = LireOptions(argc, argv);
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
@@ -314,6 +352,7 @@ int main(int argc, char** argv) {
   std::uint64_t indice = 0;
   for (const TypeEntree& graine : graines) Essayer(graine, indice++);
   TMutateur mutateur(options.Graine, std::move(graines), options.TailleMaximale);
+  GMutateur = &mutateur;
   for (std::uint64_t i = 0; i < options.Entrees; ++i) Essayer(mutateur.Suivante(), indice++);
 
   const auto duree = std::chrono::duration_cast<std::chrono::milliseconds>(

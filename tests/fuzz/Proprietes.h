@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #define KV_VERIFIER(condition)                                                                 \
   do {                                                                                         \
@@ -13,3 +14,13 @@
       std::abort();                                                                            \
     }                                                                                          \
   } while (false)
+
+namespace kv::fuzz {
+
+// The processor time of the process, in seconds: a bound on the time an input
+// takes must hold however busy the machine is.
+inline double SecondesProcesseur() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace kv::fuzz

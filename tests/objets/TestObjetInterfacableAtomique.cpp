@@ -37,6 +37,36 @@ class TAtome : public TObjetInterfacableAtomique, public IAtome {
   std::atomic<int>* FDestructions;
 };
 
+// Its destructor tells the value of a plain field, which another thread writes.
+class TTemoin : public TObjetInterfacableAtomique {
+ public:
+  explicit TTemoin(int* AVu) : FVu(AVu) {}
+  int Valeur = 0;
+
+ protected:
+  ~TTemoin() override { *FVu = Valeur; }
+
+ private:
+  int* FVu;
+};
+
+// The last release, whichever thread makes it, must see what the others wrote
+// before releasing theirs: here only the count orders the worker's write and
+// the destructor's read. ThreadSanitizer (preset "concurrence") reports a race
+// if the last release does not acquire.
+TEST(ObjetInterfacableAtomique, LaDerniereLiberationVoitCeQueLesAutresThreadsOntEcrit) {
+  int vu = 0;
+  TRef<TTemoin> objet = Nouveau<TTemoin>(&vu);
+  std::thread ouvrier([reference = objet]() mutable {
+    reference->Valeur = 42;
+    reference = nullptr;
+  });
+  while (objet->CompteurReferences() != 1) std::this_thread::yield();
+  objet = nullptr;
+  ouvrier.join();
+  EXPECT_EQ(vu, 42) << "the destruction must see the worker's write before its release";
+}
+
 TEST(ObjetInterfacableAtomique, ReferencesDePlusieursThreadsEtUneSeuleLiberation) {
   constexpr int NombreThreads = 4;
   constexpr int Tours = 20000;

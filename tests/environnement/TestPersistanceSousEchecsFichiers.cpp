@@ -26,16 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DecrireExecution;
+using test::Contenu;
 using test::TypeExecutionSousEchec;
 using enum TypeNiveauDossierSpecial;
-
-std::optional<std::string> Contenu(const fs::path& AChemin) {
-  std::ifstream fichier(AChemin, std::ios::binary);
-  if (!fichier) return std::nullopt;
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
-}
 
 void Afficher(const char* ANom, const test::TypeBilanEchecsFichiers& ABilan) {
   std::cout << "[ failure points ] " << ANom << ": " << ABilan.Points << " calls, "

@@ -18,6 +18,7 @@
 // plan failures from one thread, while no other one touches files.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,5 +70,8 @@ TypeBilanEchecsFichiers SimulerEchecsFichiers(
 const char* NomAppel(TypeAppelFichier AAppel);
 // For a test's messages: the planned failure of a run, in words.
 std::string DecrireExecution(const TypeExecutionSousEchec& AExecution);
+// A file's bytes as a check reads them after a run; nothing when there is no
+// file. Read through the C++ library's streams, which the wrappers do not see.
+std::optional<std::string> Contenu(const std::filesystem::path& AChemin);
 
 }  // namespace kv::test

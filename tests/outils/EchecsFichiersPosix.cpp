@@ -10,7 +10,9 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "commun/Exception.h"
 #include "outils/EchecsFichiers.h"
@@ -116,6 +118,14 @@ const char* NomAppel(TypeAppelFichier AAppel) {
       return "flock";
   }
   return "?";
+}
+
+std::optional<std::string> Contenu(const std::filesystem::path& AChemin) {
+  std::ifstream fichier(AChemin, std::ios::binary);
+  if (!fichier) return std::nullopt;
+  std::ostringstream contenu;
+  contenu << fichier.rdbuf();
+  return contenu.str();
 }
 
 std::string DecrireExecution(const TypeExecutionSousEchec& AExecution) {

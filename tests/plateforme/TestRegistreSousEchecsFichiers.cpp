@@ -21,18 +21,10 @@ namespace kv::plateforme {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Contenu;
 using test::TypeExecutionSousEchec;
 
 constexpr std::u16string_view Cle = u"SOFTWARE\\Korvel\\SurchargeRepertoiresWindows";
-
-// The file's bytes; nothing when there is no file.
-std::optional<std::string> Contenu(const fs::path& AChemin) {
-  std::ifstream fichier(AChemin, std::ios::binary);
-  if (!fichier) return std::nullopt;
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
-}
 
 std::set<std::string> Entrees(const fs::path& ADossier) {
   std::set<std::string> noms;

@@ -20,15 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DecrireExecution;
+using test::Contenu;
 using test::TypeExecutionSousEchec;
-
-std::optional<std::string> Contenu(const fs::path& AChemin) {
-  std::ifstream fichier(AChemin, std::ios::binary);
-  if (!fichier) return std::nullopt;
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  return contenu.str();
-}
 
 class TraceSousEchecs : public testing::TestWithParam<bool> {
  protected:

@@ -101,20 +101,16 @@ rapporter() {
 
 # Two at a time: the CI machine has two cores.
 declare -A enCours=()
-for cible in "${cibles[@]}"; do
-  while [[ ${#enCours[@]} -ge 2 ]]; do
-    statut=0
-    wait -n -p fini "${!enCours[@]}" || statut=$?
-    rapporter "${enCours[$fini]}" "$statut"
-    unset "enCours[$fini]"
-  done
-  executer "$cible" &
-  enCours[$!]=$cible
-done
-while [[ ${#enCours[@]} -gt 0 ]]; do
-  statut=0
+attendre_une() {
+  local statut=0 fini
   wait -n -p fini "${!enCours[@]}" || statut=$?
   rapporter "${enCours[$fini]}" "$statut"
   unset "enCours[$fini]"
+}
+for cible in "${cibles[@]}"; do
+  while [[ ${#enCours[@]} -ge 2 ]]; do attendre_une; done
+  executer "$cible" &
+  enCours[$!]=$cible
 done
+while [[ ${#enCours[@]} -gt 0 ]]; do attendre_une; done
 exit $echec

@@ -84,7 +84,10 @@ std::string Contenu(const pf::TNoeudXml& AElement, bool ARacine = false) {
   auto noms = AElement.NomsAttributs();
   std::sort(noms.begin(), noms.end());
   for (const std::u16string& nom : noms) {
-    texte += " " + pf::VersUtf8(nom) + "=\"" + pf::VersUtf8(*AElement.Attribut(nom)) + "\"";
+    // A name that is not UTF-8 is listed decoded (U+FFFD), so looking it up
+    // by that name finds nothing: it is shown without its value.
+    const auto valeur = AElement.Attribut(nom);
+    texte += " " + pf::VersUtf8(nom) + (valeur ? "=\"" + pf::VersUtf8(*valeur) + "\"" : "=?");
   }
   texte += ">";
   const std::u16string propre = AElement.Texte();

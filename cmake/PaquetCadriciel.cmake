@@ -17,14 +17,15 @@ set(CPACK_OUTPUT_CONFIG_FILE \"${_kv_cadriciel_config}\")
 set(CPACK_PACKAGE_DIRECTORY \"${PROJECT_BINARY_DIR}/paquets\")
 set(CPACK_PACKAGE_VERSION \"${PROJECT_VERSION}\")
 set(CPACK_PACKAGE_VENDOR \"Équipe Talvane\")
-set(CPACK_PACKAGE_CONTACT \"Équipe Talvane <talvane@talvane.example>\")
+set(CPACK_PACKAGE_CONTACT \"${KV_RESPONSABLE_PAQUETS}\")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"Cadriciel des applications Korvel : fichiers de développement\")
 set(CPACK_PACKAGE_DESCRIPTION \"\
 Les bibliothèques statiques du cadriciel des applications Korvel (cycle de vie,
 dictionnaire des extensions, objets interfacés, environnement, trace,
 comparaison avec ICU, invocation multiple, sérialisation), leurs en-têtes
 publics et leur paquet CMake : find_package(CommunProduits) donne les cibles
-CommunProduits::<bibliothèque> et l'aide kv_incorporer_version.\")
+CommunProduits::<bibliothèque> et les aides kv_incorporer_version et
+kv_incorporer_manifeste.\")
 ")
 
 if(WIN32)

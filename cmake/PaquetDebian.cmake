@@ -105,7 +105,7 @@ was created, or could not be created.
 .
 It is built on an application framework of its own: lifecycle, extension
 dictionary, environment, trace and locale-aware comparison through ICU.")
-set(CPACK_PACKAGE_CONTACT "Équipe Talvane <talvane@korvel.fr>")
+set(CPACK_PACKAGE_CONTACT "${KV_RESPONSABLE_PAQUETS}")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Talvane;talvane;/")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/paquets)
 set(CPACK_STRIP_FILES ON)

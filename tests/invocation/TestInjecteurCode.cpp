@@ -19,22 +19,16 @@
 namespace kv::test {
 namespace {
 
+using tests::CodeRetire;
 using tests::PermissionsProjection;
 using tests::Projete;
 
-#if defined(_WIN32)
 // The Windows heap keeps a freed block's pages for its next blocks: only the
 // destruction of the heap gives its memory back.
+#if defined(_WIN32)
 constexpr bool BlocLibereObservable = false;
-bool CodeRetire(const void* AAdresse) { return !Projete(AAdresse); }
 #else
 constexpr bool BlocLibereObservable = true;
-// A released block is no longer executable. Its addresses may already hold
-// another mapping (the sanitizers' allocator maps memory too), so "unmapped"
-// alone cannot be asked.
-bool CodeRetire(const void* AAdresse) {
-  return PermissionsProjection(AAdresse).find('x') == std::string::npos;
-}
 #endif
 
 struct TInjecteurHorloge : ::testing::Test {

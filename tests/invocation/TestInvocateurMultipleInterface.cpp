@@ -617,13 +617,13 @@ TEST(InvocateurMultipleInterface, LeTasDeCodeSurvitAuxServicesFinalisesApresLui)
         Construire<TServiceAvecInvocateur>(std::move(generee), tasFinaliseAvant)
             ->InterfaceDeBase());
   }
-  ASSERT_TRUE(tests::Projete(cellule));
+  ASSERT_FALSE(tests::CodeRetire(cellule)) << "la référence générée est dans le code du tas";
 
   TClasseFinalisable::FinaliserTout(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
   EXPECT_TRUE(tasFinaliseAvant) << "le tas est finalisé avant le dictionnaire qui tient le service";
   EXPECT_EQ(abonnes.Journal, (TypeJournal{"A:X9"}))
       << "le dernier appel du service passe par le code gardé du tas finalisé";
-  EXPECT_FALSE(tests::Projete(cellule)) << "le tas gardé part avec son dernier tableau";
+  EXPECT_TRUE(tests::CodeRetire(cellule)) << "le tas gardé part avec son dernier tableau";
 }
 
 // The side the shared suite sees: subscribers of IEvenements, called through

@@ -52,6 +52,8 @@ bool Projete(const void* AAdresse) {
   return Region(AAdresse, region);
 }
 
+bool CodeRetire(const void* AAdresse) { return !Projete(AAdresse); }
+
 #else
 
 std::string PermissionsProjection(const void* AAdresse) {
@@ -72,6 +74,10 @@ bool Projete(const void* AAdresse) {
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   void* debut = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(AAdresse) / page * page);
   return ::msync(debut, page, MS_ASYNC) == 0;
+}
+
+bool CodeRetire(const void* AAdresse) {
+  return PermissionsProjection(AAdresse).find('x') == std::string::npos;
 }
 
 #endif

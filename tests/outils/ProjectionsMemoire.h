@@ -20,4 +20,10 @@ std::string PermissionsProjection(const void* AAdresse);
 // unmapped is gone, a kept or parked one is not.
 bool Projete(const void* AAdresse);
 
+// Whether the code once at AAdresse is gone. On Windows, its page is no longer
+// committed. Here, the page is no longer executable: the kernel hands a freed
+// range to the next mapping (a large allocation, the sanitizers' allocator),
+// so "unmapped" alone cannot be asked.
+bool CodeRetire(const void* AAdresse);
+
 }  // namespace kv::tests

@@ -15,26 +15,17 @@
 #include <cstdint>
 #include <string>
 
+#include "outils/ProjectionsMemoire.h"
 #include "plateforme/ErreurSysteme.h"
 #include "plateforme/MemoireExecutable.h"
-#ifndef _WIN32
-#include "outils/ProjectionsMemoire.h"
-#endif
 
 namespace kv::plateforme {
 namespace {
 
+using tests::CodeRetire;
+using tests::PermissionsProjection;
+
 #ifdef _WIN32
-// The rights of the page holding AAdresse, in the form of the POSIX maps.
-std::string PermissionsProjection(const void* AAdresse) {
-  MEMORY_BASIC_INFORMATION memoire{};
-  if (::VirtualQuery(AAdresse, &memoire, sizeof memoire) == 0 || memoire.State != MEM_COMMIT) {
-    return "(absent)";
-  }
-  if (memoire.Protect == PAGE_EXECUTE_READWRITE) return "rwxp";
-  if (memoire.Protect == PAGE_EXECUTE_READ) return "r-xp";
-  return "protection " + std::to_string(memoire.Protect);
-}
 const std::string DroitsBloc = "rwxp";
 const int ErreurArgument = ERROR_INVALID_PARAMETER;
 std::size_t TaillePage() {
@@ -44,7 +35,6 @@ std::size_t TaillePage() {
 }
 void EffacerErreur() { ::SetLastError(0); }
 #else
-using tests::PermissionsProjection;
 const std::string DroitsBloc = "r-xp";
 const int ErreurArgument = EINVAL;
 std::size_t TaillePage() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
@@ -106,8 +96,7 @@ TEST(MemoireExecutable, UneAdresseQuiNEstPasUnBlocEstRefuseeEtLeTasLibereCeQuiRe
   EXPECT_EQ(AllouerBlocExecutable(*tas, 0), nullptr) << "an empty block is refused";
   EXPECT_EQ(DerniereErreurSysteme(), ErreurArgument);
   EXPECT_TRUE(DetruireTasExecutable(tas));
-  EXPECT_EQ(PermissionsProjection(reste), "(absent)")
-      << "destroying the heap gives back the blocks left";
+  EXPECT_TRUE(CodeRetire(reste)) << "destroying the heap gives back the blocks left";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "invocation/TableauCodesInjectes.h"
 #include "objets/ObjetInterfacable.h"
 #include "objets/Reference.h"
+#include "plateforme/ConventionHote.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 
 // The System V re-invocation (ConventionSystemVX64.S): ARegistres as the
@@ -72,11 +73,9 @@ enum class TypeConventionAppel : std::uint8_t {
 };
 // The convention of this machine's virtual calls (a compiler's property, as
 // the host layout of the descriptions).
-#if defined(_WIN64)
-inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caWindowsX64;
-#else
-inline constexpr TypeConventionAppel ConventionHote = TypeConventionAppel::caSystemVX64;
-#endif
+inline constexpr TypeConventionAppel ConventionHote = plateforme::ConventionHoteWindowsX64
+                                                         ? TypeConventionAppel::caWindowsX64
+                                                         : TypeConventionAppel::caSystemVX64;
 inline constexpr bool AvecConventionSystemVX64 = ConventionHote == TypeConventionAppel::caSystemVX64;
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "serialisation/DispositionAppel.h"
 
 #include "commun/Exception.h"
+#include "plateforme/ConventionHote.h"
 
 namespace kv {
 
@@ -24,13 +25,8 @@ void VerifierEntreeDisposition(const TypeEntreeDispositionMethode& AMethode) {
 }
 
 const TDispositionAppel& DispositionHote() noexcept {
-#if defined(__x86_64__) && defined(_WIN64)
-  return DispositionWindowsX64Cpp();
-#elif defined(__x86_64__)
+  if constexpr (plateforme::ConventionHoteWindowsX64) return DispositionWindowsX64Cpp();
   return DispositionSystemVX64();
-#else
-#error "Pas de disposition d'appel pour ce processeur"
-#endif
 }
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -115,6 +116,8 @@ TEST(ComparaisonLocale, CollationDeLaMachinePourLaLocaleDemandee) {
   tests::TypeLancement lancement;
   lancement.Executable = "/usr/bin/localedef";
   lancement.Arguments = {"-i", "de_AT", "-f", "UTF-8", dossier.Chemin() / "de_AT.UTF-8"};
+  // Compiling a locale takes seconds on an idle machine, far more on a loaded one.
+  lancement.Delai = std::chrono::minutes(2);
   const tests::TypeResultat construction = tests::Lancer(lancement);
   ASSERT_EQ(construction.CodeSortie, 0) << construction.Sortie << construction.Erreur;
   const tests::TVariableTemporaire chemin("LOCPATH", dossier.Chemin().string());

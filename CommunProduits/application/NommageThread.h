@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: nothing raises but std::bad_alloc (plateforme/Thread.h). Ownership:
+// nothing kept but the system's function, looked up once. Threads:
+// ChercherFonctionSysteme once, at start-up, before other threads name
+// themselves (the slot is not synchronised); NommerThreadCourant from any
+// thread.
+
 #include <string_view>
 
 #include "objets/ClasseNonInstanciable.h"

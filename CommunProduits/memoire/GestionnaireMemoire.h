@@ -3,6 +3,11 @@
 // The process memory manager, as far as the framework hands it to libraries
 // that let their allocations be routed (ICU): allocate, resize, free, and a
 // count of the blocks it has handed out and not yet taken back.
+//
+// Errors: nothing raises; a failure answers null. Ownership: a block belongs
+// to the caller until given back (Liberer, or Reallouer to 0); a block that
+// Reallouer moves is valid only at its new address. Threads: any thread; the
+// count is atomic.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,14 @@
 // sub-containers nor its coupled containers. Destroying one ends the life of
 // the C++ objects in its storage (a string's memory, an interface's count)
 // but frees no object that the value points to.
+//
+// Errors: an index out of range raises EListError, a negative count or size
+// EArgumentInvalide; storage that memory cannot give raises std::bad_alloc.
+// Ownership: GetAdresseValeur is valid while the container lives; the
+// sub-containers and coupled containers are borrowed and must outlive their
+// use through this one. An open array read points into the container's
+// storage: valid until the storage is replaced or the container goes.
+// Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <memory>

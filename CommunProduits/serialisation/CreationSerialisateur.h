@@ -1,6 +1,11 @@
 #pragma once
 
 // The serializer of a type, made from its type information (objets/InfoType.h).
+//
+// Errors: as CreerSerialisateur says; nothing is kept after a failure.
+// Ownership: the answer is a new serializer, the caller's reference the only
+// one; the type information is a constant, borrowed. Threads: as
+// I_Formatter.h.
 
 #include <span>
 
@@ -34,7 +39,8 @@ namespace kv {
 //
 // Null for a kind outside these. Raises Exception ("Type interdit dans une
 // structure de ce genre") when AType or one of its parts is among
-// ATypesInterdits (told by identity).
+// ATypesInterdits (told by identity), and Exception ("Le type méthode %s n'a
+// pas de sérialisateur.") when it or one of its parts is a method type.
 TRef<ISerialisateurParametre> CreerSerialisateur(
     const TInfoType& AType, std::span<const TInfoType* const> ATypesInterdits = {});
 

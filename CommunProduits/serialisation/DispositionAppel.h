@@ -19,6 +19,12 @@
 // DispositionHote() is the one of the host's C++ virtual calls.
 //
 // The input is plain: what a parameter's serializer and type tell of it.
+//
+// Errors: Disposer and VerifierEntreeDisposition raise EArgumentInvalide for
+// an input that describes no method; nothing else raises but std::bad_alloc.
+// Ownership: the layouts are process-wide constants, never destroyed; inputs
+// and results are values. Threads: the layouts hold no state: any thread may
+// use them at once.
 
 #include <cstdint>
 #include <string_view>

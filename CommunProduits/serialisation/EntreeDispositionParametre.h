@@ -3,6 +3,10 @@
 // What a call layout (DispositionAppel.h) needs to know of one parameter,
 // derived from its description and its serializer: size, management,
 // floating point, argument positions, C++ copy semantics and scalar leaves.
+//
+// Errors: as each function says. Ownership: the description and serializer
+// are borrowed for the call; the answers are values. Threads: as
+// I_Formatter.h.
 
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// A plain value: nothing raises, nothing is owned, copies are independent, and
+// any thread may use its own.
+
 #include <cstdint>
 
 namespace kv {

@@ -1,6 +1,13 @@
 #pragma once
 
 // Streams of bytes that formatters write to and read from.
+//
+// Errors: EReadError and EWriteError below, EArgumentInvalide for a position
+// outside the stream; each operation says what a failure leaves.
+// Ownership: a stream is a plain object, not counted, owned by whoever made
+// it; a formatter borrows it, and it must outlive the formatter.
+// Threads: nothing is synchronised; one thread at a time. The rules the rest
+// of the library shares are in I_Formatter.h.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,13 @@
 #pragma once
 
+// A stream over a file.
+//
+// Errors: as TFlux (Flux.h), with the system's reason in the message; opening
+// raises EInOutError. A failed write keeps the position, but part of its
+// bytes may be in the file.
+// Ownership: the stream owns the open file and closes it when destroyed.
+// Threads: as TFlux, one thread at a time.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

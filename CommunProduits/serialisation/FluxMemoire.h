@@ -1,5 +1,14 @@
 #pragma once
 
+// A stream over memory.
+//
+// Errors: as TFlux (Flux.h); a write that memory cannot take raises
+// EWriteError having written nothing.
+// Ownership: the stream owns its buffer. The bytes GetOctets and OctetsEnPlace
+// show are valid while the stream lives and until the next write, which may
+// move them.
+// Threads: as TFlux, one thread at a time.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

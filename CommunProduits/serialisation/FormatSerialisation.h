@@ -15,6 +15,14 @@
 // Start-up registers the meta information of IFSTout, IFSPourTrace,
 // IFSSerialisationGeneriqueV1 and IFSSerialisationGeneriqueV1SousParametre,
 // in that order, under those names, in any program that links this library.
+//
+// Errors: a format raises nothing of its own; what the formatter or the
+// object raises passes through (as I_Formatter.h). Ownership: the class
+// objects are process-wide constants, never destroyed; the object and the
+// formatter are borrowed for the call, the description the object gives held
+// by a counted reference while it runs. Threads: the class objects hold no
+// state and any thread may use them; the objects and formatters they handle
+// follow I_Formatter.h.
 
 #include <string_view>
 

@@ -57,11 +57,17 @@
 // The value writer (GetEcrivainValeurs) writes a value described by type
 // information as the record of the matching operation: an ordinal (integers,
 // Booleans, characters, enumerations) of 1 byte unsigned as Octet, of 4 bytes
-// unsigned as Cardinal, any other as Entier (widened with its sign); a string
-// as Chaine; the GUID record as Guid; a 64-bit integer, a floating-point
-// number or a set as Octets of its size. Other kinds (objects, interfaces,
-// arrays, records) raise EWriteError: their values are written by their
-// serializers, which know how to release and rebuild them.
+// unsigned as Cardinal, any other of 1, 2 or 4 bytes as Entier (widened with
+// its sign; another size raises EArgumentInvalide); a string as Chaine; the
+// GUID record as Guid; a 64-bit integer, a floating-point number or a set as
+// Octets of its size. Other kinds (objects, interfaces, arrays, records)
+// raise EWriteError: their values are written by their serializers, which
+// know how to release and rebuild them.
+//
+// Ownership: the formatter borrows its stream, which must outlive it, and
+// goes with its last reference; objects read are as LireInterface and
+// LireObjet say. Threads: one thread at a time, as I_Formatter.h; reading an
+// object uses the meta-information registry.
 
 #include <cstddef>
 #include <cstdint>

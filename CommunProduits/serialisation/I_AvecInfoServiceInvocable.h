@@ -1,5 +1,11 @@
 #pragma once
 
+// An object that carries the description of the service it implements.
+//
+// Errors: GetInfoServiceInvocable raises nothing of its own. Ownership: it
+// answers a counted reference to the description, which the object holds
+// too. Threads: as I_Formatter.h.
+
 #include "objets/Guid.h"
 #include "objets/Interface.h"
 #include "objets/Reference.h"

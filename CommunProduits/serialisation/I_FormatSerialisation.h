@@ -7,6 +7,11 @@
 //
 // Each interface names its methods after itself, so that one class can give
 // different descriptions through several of them.
+//
+// Errors: each method raises what the formatter raises and what the object's
+// own checks raise; a Deserialiser that raises leaves the object partly read,
+// to be freed rather than used. Ownership: the formatter and the format are
+// borrowed for the call. Threads: as I_Formatter.h.
 
 #include "objets/Guid.h"
 #include "objets/Interface.h"

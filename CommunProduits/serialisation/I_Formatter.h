@@ -3,6 +3,35 @@
 // The formatter: writes and reads typed values to and from a medium. The
 // format (FormatSerialisation.h) chooses which description of an object is
 // written; the formatter chooses the encoding.
+//
+// The rules below hold for the whole serialisation library; its other headers
+// refer to them ("as I_Formatter.h") and add their own.
+//
+// Errors: a stream or formatter that cannot read what is asked raises
+// EReadError ("Erreur de lecture du flux : ..."), one that cannot write
+// EWriteError ("Erreur d'écriture du flux : ..."), both EInOutError
+// (Flux.h); a caller's misuse raises EArgumentInvalide (a null format with an
+// object, a negative count or size) or EListError (an index out of range);
+// what an object's own description raises passes through unchanged. A write
+// that fails leaves in the stream what went before it (a file may also keep
+// part of the failed write). A read that fails (a Deserialiser, a list or a
+// value read) leaves what it was reading partly read, unless its header
+// promises more: safe to release or free, not to be used.
+// Ownership: interfaced objects follow objets/ObjetInterfacable.h (a TRef
+// keeps its object; one made with automatic freeing goes with its last
+// reference, one made without is freed by its owner with Liberer). A formatter
+// or a stream passed by reference is borrowed for the call. A raw pointer a
+// getter answers (a description's method or parameter, a container's
+// sub-container) is borrowed from its owner: valid until the owner is freed or
+// replaces that part (a SetNombre..., a Vider, a Deserialiser).
+// Threads: nothing here is synchronised, and reference counts are not atomic:
+// a formatter, its stream and the objects it writes or reads stay on one
+// thread. Reading an object (LireInterface, LireObjet) and asking a class for
+// its meta information (ObjetSerialisable.h) use the process's meta-information
+// registry, which has no lock of its own: a program that serialises objects on
+// several threads holds that registry's lock around them
+// (objets/SingletonMetaInfo.h). The format class objects and the call layouts
+// hold no state: any thread may use them.
 
 #include <cstddef>
 #include <cstdint>

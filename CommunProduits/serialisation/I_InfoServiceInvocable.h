@@ -1,5 +1,14 @@
 #pragma once
 
+// The description of an invocable service, as its users see it.
+//
+// Errors: GetMethode raises EListError out of range; the others raise
+// nothing of their own. Ownership: the description owns its method
+// descriptions; a pointer GetMethode or GetMethodeParNom answers is valid
+// while the description lives and keeps that method (a read, or
+// TInfoServiceInvocable::SetNombreMethodes, replaces them). Threads: as
+// I_Formatter.h.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

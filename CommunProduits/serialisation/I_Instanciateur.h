@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: what the class's constructor raises passes through (EAbstractError
+// for an abstract class, ObjetSerialisable.h). Ownership: as each method
+// says; the instantiator itself belongs to the meta information it extends.
+// Threads: as I_Formatter.h.
+
 #include "objets/Guid.h"
 #include "objets/Interface.h"
 #include "objets/ObjetInterfacable.h"

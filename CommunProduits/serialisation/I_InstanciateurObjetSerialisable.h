@@ -1,5 +1,7 @@
 #pragma once
 
+// Errors, ownership and threads: as I_Instanciateur.h.
+
 #include "objets/Guid.h"
 #include "objets/Interface.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Errors: nothing raises but std::bad_alloc. Ownership: as GetInfoSousParametres says. Threads:
+// as I_Formatter.h.
+
 #include "objets/Guid.h"
 #include "objets/Interface.h"
 #include "serialisation/ListeInfoParametresServiceInvocable.h"
@@ -13,7 +16,8 @@ class ISerialisateurAvecSousParametres : public IInterface {
   static constexpr TGUID IID = GuidLitteral("{1813DCA9-0DCF-4B26-9565-28A6EE57BDB8}");
 
   // A copy of the list, sharing its description objects, which stay owned
-  // by the serializer.
+  // by the serializer: valid while the serializer lives, and never emptied
+  // (Vider would free them for the serializer too).
   virtual void GetInfoSousParametres(TypeListeInfoParametresServiceInvocable& AListe) = 0;
 
  protected:

@@ -20,6 +20,16 @@
 // other operation touches it, and ended with DetruireValeur. "Empty" below
 // means the value InitialiserValeur makes: zero bytes, a null pointer, an
 // empty string, an empty array.
+//
+// Errors: as I_Formatter.h; freeing objects (ALibererObjets) also raises what
+// their Liberer raises, and a value whose parts have no serializer raises
+// Exception (InfoParametreServiceInvocable.h).
+// Ownership: a container belongs to its caller until LibererConteneur. The
+// serializer must outlive its containers and the values it made: the
+// containers of records and fixed-size arrays hold a reference to it, the
+// others do not. A value holds what its type holds (counted references, a
+// string's memory); the objects it points to are freed only when asked.
+// Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <string_view>

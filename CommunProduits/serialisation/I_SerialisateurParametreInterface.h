@@ -1,5 +1,7 @@
 #pragma once
 
+// Errors: nothing raises. Ownership: nothing kept. Threads: as I_Formatter.h.
+
 #include "objets/Guid.h"
 #include "objets/Interface.h"
 

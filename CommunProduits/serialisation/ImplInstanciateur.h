@@ -5,6 +5,12 @@
 //
 // Start-up registers the meta information of IInstanciateurObjetSerialisable
 // under that name, in any program that links this library.
+//
+// Errors: what the class's virtual constructor raises passes through
+// (EAbstractError for an abstract class); InstancierInterface refuses an
+// object that cannot go with its last reference, as below. Ownership: an
+// instantiator points to its class object, a constant. Threads: as
+// I_Formatter.h.
 
 #include "objets/ObjetInterfacable.h"
 #include "objets/Reference.h"

@@ -3,6 +3,10 @@
 // A coupling between two parameter values of a described method, each
 // designated by a path (ListeInfoParametresServiceInvocable.h): the value at
 // CheminParamUtilisateur uses the one at CheminParamUtilise.
+//
+// Errors: as I_Formatter.h, and as CouplerConteneurs says. Ownership: a
+// value; a coupling made between containers is a borrowed pointer
+// (ConteneurParametre.h). Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <span>

@@ -7,6 +7,12 @@
 // of the framework's Windows x64 layout, whatever the machine; the layout of
 // the machine the program runs on is kept beside them for the run-time stubs
 // (GetDispositionHote).
+//
+// Errors: as each operation says and as I_Formatter.h; a read that fails
+// leaves the method partly read. Ownership: the method owns its parameter
+// descriptions; GetInfoParametre's pointers, and the list GetParametres
+// shows, are valid until a read replaces them or the method is freed.
+// Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,12 @@
 // a composite parameter: a record field, the element or the index of an
 // array. It names the value, places it (an offset in the call frame or in the
 // record), tells how it travels and holds the serializer of its type.
+//
+// Errors: as each operation says and as I_Formatter.h; a read that fails
+// leaves the description partly read. Ownership: the description holds a
+// counted reference to its serializer; the reference GetSerialisateur answers
+// is valid until SetSerialisateur or a read replaces it. Threads: as
+// I_Formatter.h.
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,12 @@
 // methods in the order of the interface's table, the three of IInterface
 // first. It owns its method descriptions, which own their parameter
 // descriptions.
+//
+// Errors: as I_InfoServiceInvocable.h and each operation below; a read that
+// fails leaves the description partly read (as I_Formatter.h). Ownership:
+// a method pointer is valid while the description keeps that method (as
+// I_InfoServiceInvocable.h); a method still referenced when the description
+// drops it is left to its holder, not freed. Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <string>

@@ -17,6 +17,11 @@
 //
 // and a set gets mpRegles32En64 besides. The layout (CalculerDisposition)
 // then decides what travels by address.
+//
+// Errors: as below; a constructor that raises keeps nothing. Ownership: the
+// description is made with automatic freeing and answered as a counted
+// reference; the type information is a constant, borrowed. Threads: as
+// I_Formatter.h.
 
 #include <string_view>
 
@@ -42,7 +47,8 @@ class TInfoServiceInvocableAuto : public TInfoServiceInvocable {
   // ("L'interface %s n'a pas de RTTI.") when the methods listed do not
   // follow the interface's table, and ("Le paramètre %s de la méthode %s de
   // l'interface %s n'a pas de RTTI") for a parameter or result without type
-  // information or whose type has no serializer.
+  // information or whose type has no serializer; a parameter of a method type
+  // raises what CreerSerialisateur raises for it (Exception).
   explicit TInfoServiceInvocableAuto(const TInfoTypeInterface& AInterface);
 
  protected:
@@ -58,7 +64,8 @@ TRef<TInfoServiceInvocable> InfoServiceInvocableDe() {
 // Sets AInfo up as a parameter named ANom, declared with ADrapeaux, of type
 // AType (the element type for an open array): its serializer and its
 // ModesAPriori. Raises EInterfaceRTTIException, naming AMethode and
-// AInterface, when AType has no serializer.
+// AInterface, when AType has no serializer, and what CreerSerialisateur
+// raises.
 void InitialiserInfoParametre(TInfoParametreServiceInvocable& AInfo, std::u16string_view ANom,
                               TypeDrapeauxParametre ADrapeaux, const TInfoType& AType,
                               std::u16string_view AMethode, std::u16string_view AInterface);

@@ -1,5 +1,10 @@
 #pragma once
 
+// Inside the library: the count that announces the items of a list read.
+//
+// Errors: EReadError, as below. Ownership: nothing kept. Threads: as
+// I_Formatter.h.
+
 #include <cstdint>
 #include <string_view>
 

@@ -10,6 +10,12 @@
 // operation that follows a path (GetTabInfoParametresTraverses,
 // TypeInfoCouplageParametresServiceInvocable::CouplerConteneurs) refuses it,
 // as it refuses any index out of range and an empty path, with EListError.
+//
+// Errors: as each operation says and as I_Formatter.h. Ownership: the list
+// owns its descriptions (made without automatic freeing), and only Vider
+// frees them (one still referenced is left to its holder); copies share them,
+// so a copy, and a pointer GetInfoParametre answers, are valid until one of
+// the copies is emptied (Vider, Deserialiser). Threads: as I_Formatter.h.
 
 #include <cstdint>
 #include <span>

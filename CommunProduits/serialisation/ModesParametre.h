@@ -1,6 +1,8 @@
 #pragma once
 
 // How a parameter of a described method travels.
+//
+// Constant values and functions: nothing raises, nothing is owned, any thread.
 
 #include <cstdint>
 

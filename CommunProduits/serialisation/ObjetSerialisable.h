@@ -14,6 +14,11 @@
 // serializers say, does so in that constructor). A class that needs other
 // class-level behaviour gives its class object a type derived from
 // TClasseSerialisable and declares it with KV_CLASSE_TYPEE.
+//
+// Errors: as each operation says and as I_Formatter.h. Ownership: class
+// objects are constants, never destroyed; an instance is as Create says.
+// Threads: as I_Formatter.h: GetMetaInfoClasse uses the meta-information
+// registry without its lock.
 
 #include <string_view>
 #include <type_traits>

@@ -11,6 +11,11 @@
 // array's bytes within FacteurTailleLecture times the stream's size, records
 // and fixed arrays must take at least one byte; anything else raises
 // EReadError.
+//
+// Errors, ownership and threads: as ISerialisateurParametre
+// (I_SerialisateurParametre.h) and I_Formatter.h; a serializer whose
+// description fails to read is partly read and only to be released. The
+// serializers below refer here and add their own.
 
 #include <cstdint>
 #include <string_view>

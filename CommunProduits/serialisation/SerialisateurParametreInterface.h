@@ -3,6 +3,8 @@
 // Interface values: one pointer to the interface of GUID Guid, holding a
 // counted reference (null for none). Every interface derives singly from
 // IInterface, so the pointer also reaches the three IInterface slots.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include "objets/Guid.h"
 #include "serialisation/I_SerialisateurParametreInterface.h"

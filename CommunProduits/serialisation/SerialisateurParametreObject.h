@@ -2,6 +2,8 @@
 
 // Object values: one pointer to a TObjetInterfacable, null for none. Freeing
 // an object is its Liberer.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include "serialisation/SerialisateurParametre.h"
 

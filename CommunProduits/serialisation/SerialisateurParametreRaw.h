@@ -4,6 +4,8 @@
 // GUIDs, arrays and records without a finer description. TailleUtile bytes
 // carry the value and travel; the value occupies Taille bytes
 // (ArrondirTaille(TailleUtile)), the rest being zero.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include <cstdint>
 

@@ -8,6 +8,13 @@
 // offsets of the native layout and their serializers, then DetecterCompactage.
 // A record read from a description is laid out again by CalculerDisposition:
 // fields in order, each aligned on its own alignment unless Compacte.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h. A
+// CalculerDisposition that raises leaves the fields before the faulty one
+// placed anew and Taille as it was: a half-laid-out record, to be released.
+// The serializer owns its field descriptions (GetInfoChamp's pointers are
+// valid while it lives and is not read again); its containers hold a
+// reference to it.
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // String values: a std::u16string object. Its size is that of the object
 // (sizeof(std::u16string)), not of one pointer, and its alignment the
 // object's.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include <string>
 

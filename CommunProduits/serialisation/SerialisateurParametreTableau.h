@@ -6,6 +6,10 @@
 // values. A container of an array has two sub-containers, one for the element
 // in hand and one for its index, reused for every element, so that couplings
 // see the index of the element being handled.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h; an operation on
+// values whose elements have no serializer raises Exception. The serializer
+// owns its two descriptions, valid while it lives.
 
 #include <cstdint>
 

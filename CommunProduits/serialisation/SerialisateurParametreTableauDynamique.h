@@ -4,6 +4,12 @@
 // (objets/TableauDynamique.h), null when empty. Copies share the block; the
 // last reference releases and ends its elements and frees it. A block whose
 // count is negative is constant: never changed nor freed.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h. A block's count
+// is a plain integer: its references stay on one thread. When freeing an
+// element's object raises, the block goes all the same: the elements not yet
+// released are ended without release (what they hold leaks), and the
+// exception passes on.
 
 #include <cstdint>
 

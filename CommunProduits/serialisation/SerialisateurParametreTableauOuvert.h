@@ -4,7 +4,10 @@
 // address of the first element and the index of the last, as a call passes
 // them in two argument positions. The elements belong to whoever made them: a
 // copy copies the two values only. Elements read from a stream live in the
-// container's storage, which ends them with the container.
+// container's storage, which ends them with the container: a copy of such a
+// value is valid until the container is read again or disposed of.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 // Fixed-size array values: NombreElements elements in a row (T[N]), copied,
 // released, made and ended element by element.
+//
+// Errors, ownership and threads: as SerialisateurParametre.h.
 
 #include <cstdint>
 

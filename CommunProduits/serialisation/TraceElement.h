@@ -1,6 +1,10 @@
 #pragma once
 
 // Traces are named elements, each around one value or a nested trace.
+//
+// Errors: what the formatter or the writing raises passes through, and the
+// element is then left open (no FinElement written). Ownership: nothing kept.
+// Threads: as I_Formatter.h.
 
 #include <string_view>
 

@@ -1,5 +1,16 @@
 #pragma once
 
+// Named diagnostic traces, each bound to one text file (TTraceSimple below).
+//
+// Errors: writing never raises (a file that cannot be written loses the
+// line); FormatterEtTracer raises EConvertError for a bad format, as Formater
+// does; Effacer ignores a failure.
+// Ownership: every trace registers itself in a process-wide list, which
+// destroys at the end of the process the traces still registered: a trace
+// that is not a static, automatic or thread variable must be made with new.
+// Threads: every operation may be called from any thread; a trace and the
+// list lock themselves.
+
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>

@@ -210,8 +210,13 @@ void SupprimerRestes(const std::string& AFichier) {
   const TDescripteur lecture(
       OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lecture.Valide()) return;
-  DIR* dossier = ::fdopendir(::dup(lecture.Valeur()));
-  if (dossier == nullptr) return;
+  // The listing takes a copy of the descriptor as its own, once it is made.
+  const int copie = ::dup(lecture.Valeur());
+  DIR* dossier = copie < 0 ? nullptr : ::fdopendir(copie);
+  if (dossier == nullptr) {
+    if (copie >= 0) ::close(copie);
+    return;
+  }
   while (const dirent* entree = ::readdir(dossier)) {
     const pid_t ecrivain = EcrivainDe(entree->d_name, base);
     if (ecrivain == 0 || ecrivain == ::getpid()) continue;

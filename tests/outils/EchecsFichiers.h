@@ -7,8 +7,8 @@
 // The seam is the linker's: the programs that link kv_tests_echecs_fichiers
 // are linked with --wrap for the calls that writing files makes (open,
 // openat, read, write, lseek, ftruncate, fsync, close, stat, fstat, fstatat,
-// faccessat, fchmod, fchmodat, rename, unlink, unlinkat, mkdir, mkdirat and
-// flock), so the calls that their own objects make (the framework's
+// faccessat, fchmod, fchmodat, rename, unlink, unlinkat, mkdir, mkdirat,
+// flock and fdopendir), so the calls that their own objects make (the framework's
 // static libraries among them) reach the wrappers of EchecsFichiersPosix.cpp,
 // which hand each call on unchanged unless its failure is planned. The
 // product is built and linked as it always is: no table, no hook, no cost.
@@ -41,7 +41,8 @@ enum class TypeAppelFichier {
   Renommage,        // rename
   Suppression,      // unlink, unlinkat
   CreationDossier,  // mkdir, mkdirat
-  Verrou            // flock
+  Verrou,           // flock
+  Listage           // fdopendir
 };
 
 // How one run of the body went.

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -40,6 +41,7 @@ int __real_unlinkat(int ADossier, const char* AChemin, int AOptions);
 int __real_mkdir(const char* AChemin, mode_t ADroits);
 int __real_mkdirat(int ADossier, const char* AChemin, mode_t ADroits);
 int __real_flock(int ADescripteur, int AOperation);
+DIR* __real_fdopendir(int ADescripteur);
 }
 
 namespace kv::test {
@@ -200,6 +202,8 @@ const char* NomAppel(TypeAppelFichier AAppel) {
       return "mkdir";
     case TypeAppelFichier::Verrou:
       return "flock";
+    case TypeAppelFichier::Listage:
+      return "fdopendir";
   }
   return "?";
 }
@@ -407,6 +411,11 @@ int __wrap_flock(int ADescripteur, int AOperation) {
   // Letting a lock go is not a failure point: nothing can be done about it.
   if ((AOperation & LOCK_UN) == 0 && Echouer(TypeAppelFichier::Verrou, true)) return -1;
   return __real_flock(ADescripteur, AOperation);
+}
+
+DIR* __wrap_fdopendir(int ADescripteur) {
+  if (Echouer(TypeAppelFichier::Listage, false)) return nullptr;
+  return __real_fdopendir(ADescripteur);
 }
 
 }  // extern "C"

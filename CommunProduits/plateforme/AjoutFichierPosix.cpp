@@ -32,8 +32,8 @@ void Reprendre(int ADescripteur, std::size_t AEcrits) {
   if (AEcrits == 0) return;
   const off_t fin = ::lseek(ADescripteur, 0, SEEK_END);
   if (fin >= static_cast<off_t>(AEcrits)) {
-    [[maybe_unused]] const int ignore =
-        ::ftruncate(ADescripteur, fin - static_cast<off_t>(AEcrits));
+    [[maybe_unused]] const int ignore = SansInterruption(
+        [&] { return ::ftruncate(ADescripteur, fin - static_cast<off_t>(AEcrits)); });
   }
 }
 

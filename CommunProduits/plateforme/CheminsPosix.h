@@ -22,10 +22,20 @@ std::optional<std::string> CheminSysteme(std::u16string_view AChemin);
 // empty folder.
 std::u16string Joindre(std::u16string ADossier, std::u16string_view ANom);
 
-// open, openat and fsync, made again while a signal interrupts them (EINTR),
-// as POSIX asks of a caller that does not want the signal to cost the call;
-// -1 with errno otherwise. (write and flock are retried where they loop; close
-// never is: its descriptor is gone whatever it answers.)
+// A system call made again while a signal interrupts it (EINTR), as POSIX
+// asks of a caller that does not want the signal to cost the call: its last
+// answer, -1 with errno on failure. Never for close: Linux lets the
+// descriptor go whatever close answers, and a second close could close a
+// descriptor another thread has just been given.
+template <class TypeAppel>
+auto SansInterruption(TypeAppel AAppel) {
+  auto resultat = AAppel();
+  while (resultat == -1 && errno == EINTR) resultat = AAppel();
+  return resultat;
+}
+
+// open, openat and fsync, made again while interrupted (write and flock are
+// retried where they loop).
 int OuvrirSysteme(const char* AChemin, int AOptions, mode_t ADroits = 0);
 int OuvrirSystemeDans(int ADossier, const char* AChemin, int AOptions, mode_t ADroits = 0);
 int SynchroniserSysteme(int ADescripteur);

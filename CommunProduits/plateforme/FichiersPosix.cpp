@@ -1,14 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -210,8 +210,13 @@ void SupprimerRestes(const std::string& AFichier) {
   const TDescripteur lecture(
       OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lecture.Valide()) return;
-  DIR* dossier = ::fdopendir(::dup(lecture.Valeur()));
-  if (dossier == nullptr) return;
+  // The listing takes a copy of the descriptor as its own, once it is made.
+  const int copie = ::dup(lecture.Valeur());
+  DIR* dossier = copie < 0 ? nullptr : ::fdopendir(copie);
+  if (dossier == nullptr) {
+    if (copie >= 0) ::close(copie);
+    return;
+  }
   while (const dirent* entree = ::readdir(dossier)) {
     const pid_t ecrivain = EcrivainDe(entree->d_name, base);
     if (ecrivain == 0 || ecrivain == ::getpid()) continue;
@@ -252,14 +257,20 @@ TypeIssueFichier EcrireEtRemplacer(int ADescripteur, const std::string& ATempora
     return TypeIssueFichier{ACode, AEtape};
   };
   // The file keeps the rights it had; a new one keeps those of its creation.
+  // Rights that cannot be read are not guessed: the file would lose its own.
   struct stat ancien {};
-  if (::stat(AFichier.c_str(), &ancien) == 0 &&
-      ::fchmod(ouvert.Valeur(), ancien.st_mode & 07777) != 0) {
+  if (::stat(AFichier.c_str(), &ancien) != 0) {
+    if (errno != ENOENT) return echouer(u"droits", errno);
+  } else if (SansInterruption([&] { return ::fchmod(ouvert.Valeur(), ancien.st_mode & 07777); }) !=
+             0) {
     return echouer(u"droits", errno);
   }
   if (const int erreur = EcrireTout(ouvert.Valeur(), AContenu)) return echouer(u"écriture", erreur);
   if (SynchroniserSysteme(ouvert.Valeur()) != 0) return echouer(u"écriture sur le disque", errno);
-  if (const int erreur = ouvert.Fermer()) return echouer(u"fermeture", erreur);
+  // The descriptor is gone whatever close answers. Interrupted, it has lost
+  // nothing: the bytes are on disk since the fsync above.
+  if (const int erreur = ouvert.Fermer(); erreur != 0 && erreur != EINTR)
+    return echouer(u"fermeture", erreur);
   if (::rename(ATemporaire.c_str(), AFichier.c_str()) != 0) return echouer(u"remplacement", errno);
   const TDescripteur dossier(
       OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -275,27 +286,15 @@ std::optional<std::string> CheminSysteme(std::u16string_view AChemin) {
 }
 
 int OuvrirSysteme(const char* AChemin, int AOptions, mode_t ADroits) {
-  int descripteur = -1;
-  do {
-    descripteur = ::open(AChemin, AOptions, ADroits);
-  } while (descripteur < 0 && errno == EINTR);
-  return descripteur;
+  return SansInterruption([&] { return ::open(AChemin, AOptions, ADroits); });
 }
 
 int OuvrirSystemeDans(int ADossier, const char* AChemin, int AOptions, mode_t ADroits) {
-  int descripteur = -1;
-  do {
-    descripteur = ::openat(ADossier, AChemin, AOptions, ADroits);
-  } while (descripteur < 0 && errno == EINTR);
-  return descripteur;
+  return SansInterruption([&] { return ::openat(ADossier, AChemin, AOptions, ADroits); });
 }
 
 int SynchroniserSysteme(int ADescripteur) {
-  int resultat = -1;
-  do {
-    resultat = ::fsync(ADescripteur);
-  } while (resultat != 0 && errno == EINTR);
-  return resultat;
+  return SansInterruption([&] { return ::fsync(ADescripteur); });
 }
 
 int VerrouillerAuPlus(int ADescripteur, std::chrono::milliseconds AAttenteMax) {

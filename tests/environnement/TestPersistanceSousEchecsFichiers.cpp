@@ -1,7 +1,7 @@
 // The parameter store's save and the special folders' creation with each of
 // their file-system calls failing in turn: the file holds the old document or
-// the new one whole, nothing is left beside it, and a failure is the
-// framework's error.
+// the new one whole, with its own rights, nothing is left beside it, and a
+// failure is the framework's error.
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,19 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::DecrireExecution;
 using test::Contenu;
+using test::DecrireExecution;
 using test::TypeExecutionSousEchec;
 using enum TypeNiveauDossierSpecial;
 
+// Not those of a new file, so that a replaced file that lost its own shows.
+constexpr fs::perms DroitsAnciens =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
 void Afficher(const char* ANom, const test::TypeBilanEchecsFichiers& ABilan) {
   std::cout << "[ failure points ] " << ANom << ": " << ABilan.Points << " calls, "
-            << ABilan.Executions << " runs with a failure\n";
+            << ABilan.Executions << " runs with a failure, " << ABilan.Interruptions
+            << " with a call after it interrupted\n";
 }
 
 class SousEchecsFichiers : public testing::Test {
@@ -62,6 +67,7 @@ TEST_P(PersistanceSousEchecs, LeFichierEstLAncienOuLeNouveauEntier) {
     if (ancien) {
       fs::create_directories(Dossier());
       std::ofstream(Fichier(), std::ios::binary) << *ancien;
+      fs::permissions(Fichier(), DroitsAnciens);
     }
     persistance = Nouveau<TPersistanceParametresXml>(FDossiers.Get(), NDS_Application, u"Essai.xml",
                                                      TypeVersion{2, 1});
@@ -77,6 +83,10 @@ TEST_P(PersistanceSousEchecs, LeFichierEstLAncienOuLeNouveauEntier) {
     if (AExecution.Reussie) {
       EXPECT_TRUE(lu == nouveau) << "a save that ended normally did not save, "
                                  << DecrireExecution(AExecution);
+    }
+    if (ancien) {
+      EXPECT_EQ(fs::status(Fichier()).permissions(), DroitsAnciens)
+          << "the file lost its rights, " << DecrireExecution(AExecution);
     }
     if (fs::exists(Dossier())) {
       for (const auto& entree : fs::directory_iterator(Dossier())) {

@@ -1,6 +1,6 @@
 // The registry hive saved with each of its file-system calls failing in turn:
-// the hive holds its old text or its new one whole, and nothing is left
-// beside it.
+// the hive holds its old text or its new one whole, with its own rights, and
+// nothing is left beside it.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,9 @@ using test::Contenu;
 using test::TypeExecutionSousEchec;
 
 constexpr std::u16string_view Cle = u"SOFTWARE\\Korvel\\SurchargeRepertoiresWindows";
+// Not those of a new hive, so that a replaced hive that lost its own shows.
+constexpr fs::perms DroitsAnciens =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
 
 std::set<std::string> Entrees(const fs::path& ADossier) {
   std::set<std::string> noms;
@@ -49,6 +52,7 @@ class RucheSousEchecs : public testing::Test {
       if (!AAncienne) return;
       fs::create_directories(FEnvironnement.Machine());
       std::ofstream(Ruche(), std::ios::binary) << *AAncienne;
+      fs::permissions(Ruche(), DroitsAnciens);
     };
     const auto verifier = [&](const TypeExecutionSousEchec& AExecution) {
       const std::optional<std::string> lue = Contenu(Ruche());
@@ -60,6 +64,10 @@ class RucheSousEchecs : public testing::Test {
         EXPECT_TRUE(lue == nouvelle)
             << "a save that ended normally did not save, " << test::DecrireExecution(AExecution);
       }
+      if (AAncienne) {
+        EXPECT_EQ(fs::status(Ruche()).permissions(), DroitsAnciens)
+            << "the hive lost its rights, " << test::DecrireExecution(AExecution);
+      }
       for (const std::string& nom : Entrees(FEnvironnement.Machine())) {
         EXPECT_TRUE(nom == "registre.kvr" || nom == "registre.kvr.verrou")
             << nom << " left beside the hive, " << test::DecrireExecution(AExecution);
@@ -70,7 +78,8 @@ class RucheSousEchecs : public testing::Test {
     EXPECT_GT(bilan.Points, 0u) << "the seam saw none of the save's calls";
     EXPECT_TRUE(nouvelle && nouvelle != AAncienne) << "the save wrote nothing";
     std::cout << "[ failure points ] " << ANom << ": " << bilan.Points << " calls, "
-              << bilan.Executions << " runs with a failure\n";
+              << bilan.Executions << " runs with a failure, " << bilan.Interruptions
+              << " with a call after it interrupted\n";
   }
 
   tests::TEnvironnementIsole FEnvironnement;

@@ -19,8 +19,8 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::DecrireExecution;
 using test::Contenu;
+using test::DecrireExecution;
 using test::TypeExecutionSousEchec;
 
 class TraceSousEchecs : public testing::TestWithParam<bool> {
@@ -57,7 +57,8 @@ TEST_P(TraceSousEchecs, LaLigneEstEntiereOuAbsente) {
   const auto bilan = test::SimulerEchecsFichiers(preparer, corps, verifier);
   EXPECT_GT(bilan.Points, 0u) << "the seam saw none of the addition's calls";
   std::cout << "[ failure points ] trace append" << (GetParam() ? "" : " with its folders") << ": "
-            << bilan.Points << " calls, " << bilan.Executions << " runs with a failure\n";
+            << bilan.Points << " calls, " << bilan.Executions << " runs with a failure, "
+            << bilan.Interruptions << " with a call after it interrupted\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, TraceSousEchecs, testing::Bool());

@@ -210,8 +210,9 @@ void SupprimerRestes(const std::string& AFichier) {
   const TDescripteur lecture(
       OuvrirSysteme(DossierDe(AFichier).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lecture.Valide()) return;
-  // The listing takes a copy of the descriptor as its own, once it is made.
-  const int copie = ::dup(lecture.Valeur());
+  // The listing takes a copy of the descriptor as its own, once it is made;
+  // a child started meanwhile must not inherit it.
+  const int copie = ::fcntl(lecture.Valeur(), F_DUPFD_CLOEXEC, 0);
   DIR* dossier = copie < 0 ? nullptr : ::fdopendir(copie);
   if (dossier == nullptr) {
     if (copie >= 0) ::close(copie);

@@ -105,7 +105,8 @@ TDescripteur Verrouiller(const TypeEmplacement& ALieu) {
   struct stat etat {};
   if (::fstat(verrou.Valeur(), &etat) == 0 && etat.st_uid == ::geteuid() &&
       (etat.st_mode & 07777) != droits) {
-    ::fchmod(verrou.Valeur(), droits);
+    // Best effort: the lock works all the same; only its readers are not shut out.
+    (void)SansInterruption([&] { return ::fchmod(verrou.Valeur(), droits); });
   }
   const int erreur = VerrouillerAuPlus(verrou.Valeur(), AttenteMaxVerrou);
   if (erreur == EWOULDBLOCK) {

@@ -140,10 +140,7 @@ void TTraceSimple::NiveauModifie(std::int32_t aAncienNiveau, std::int32_t aNouve
   }
 }
 
-std::int32_t TTraceSimple::Niveau() const {
-  std::lock_guard verrou(FVerrou);
-  return FNiveauActivation;
-}
+std::int32_t TTraceSimple::Niveau() const { return FNiveauActivation.load(); }
 
 bool TTraceSimple::TraceDatee() const {
   std::lock_guard verrou(FVerrou);
@@ -169,18 +166,11 @@ void TTraceSimple::Effacer() {
 }
 
 void TTraceSimple::Activer(std::int32_t aNiveau) {
-  std::int32_t ancien = 0;
-  {
-    std::lock_guard verrou(FVerrou);
-    ancien = FNiveauActivation;
-    FNiveauActivation = aNiveau;
-  }
-  NiveauModifie(ancien, aNiveau);
+  NiveauModifie(FNiveauActivation.exchange(aNiveau), aNiveau);
 }
 
 void TTraceSimple::Desactiver() {
   if (Niveau() != 0) TracerSi(u"Trace désactivée.", FTracesControle, 1);
-  std::lock_guard verrou(FVerrou);
   FNiveauActivation = 0;
 }
 
@@ -208,21 +198,27 @@ void TTraceSimple::TracerSi(std::u16string_view aTrace, bool aCond, std::int32_t
   if (aCond) Tracer(aTrace, aNiveau);
 }
 
-std::u16string TTraceSimple::Ligne(std::u16string_view aTrace) const {
-  std::u16string ligne;
-  ligne.reserve(32 + static_cast<std::size_t>(FNiveauIndentation) + aTrace.size());
-  if (FTraceDatee) AjouterHorodatage(ligne);
-  ligne.append(static_cast<std::size_t>(FNiveauIndentation), u' ');
-  ligne.append(aTrace);
-  ligne.append(u"\r\n");
-  return ligne;
+void TTraceSimple::ComposerLigne(std::u16string_view aTrace) {
+  FLigne.clear();
+  if (FTraceDatee) AjouterHorodatage(FLigne);
+  FLigne.append(static_cast<std::size_t>(FNiveauIndentation), u' ');
+  FLigne.append(aTrace);
+  FLigne.append(u"\r\n");
 }
 
 void TTraceSimple::EcrireLigne(std::u16string_view aTrace) {
   try {
-    const std::u16string nom = plateforme::CheminNatif(GetNomFichier());
+    const std::u16string nom = GetNomFichier();
     std::lock_guard verrou(FVerrou);
-    FFichier.Ajouter(nom, Ligne(aTrace));
+    // std::equal compares the units as memory; operator!= of the strings goes
+    // one unit at a time, which costs more than the rest of the line.
+    if (!std::ranges::equal(nom, FNomDonne)) {
+      std::u16string natif = plateforme::CheminNatif(nom);
+      FNomDonne = nom;
+      FNomNatif = std::move(natif);
+    }
+    ComposerLigne(aTrace);
+    FFichier.Ajouter(FNomNatif, FLigne);
   } catch (...) {
     // Writing never fails for the caller: the line is lost.
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -77,20 +78,26 @@ class TTraceSimple {
   friend class TListeTraces;
 
   void EcrireLigne(std::u16string_view aTrace);
-  std::u16string Ligne(std::u16string_view aTrace) const;
+  void ComposerLigne(std::u16string_view aTrace);
 
   const std::u16string FNomTrace;
   const std::u16string FNomFichierTrace;
   const std::int32_t FNbNiveaux;
-  std::int32_t FNiveauActivation = 0;
+  // Read without the lock by every line, written under it.
+  std::atomic<std::int32_t> FNiveauActivation = 0;
   std::int32_t FNiveauIndentation = 0;
   bool FTraceDatee;
   const bool FTracesControle;
 
-  // Guards the fields above that change and the file. Never held while a
+  // Guards the fields above that change and those below. Never held while a
   // virtual operation runs, so that a descendant may call back.
   mutable std::mutex FVerrou;
   plateforme::TAjoutFichier FFichier;
+  // The last name GetNomFichier gave and its form on this machine, converted
+  // again only when the name changes.
+  std::u16string FNomDonne;
+  std::u16string FNomNatif;
+  std::u16string FLigne;  // the line being written, its storage kept from line to line
 };
 
 }  // namespace kv

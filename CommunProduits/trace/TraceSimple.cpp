@@ -76,36 +76,41 @@ class TListeTraces : public TClasseFinalisable {
 
 namespace {
 
-void AjouterChiffres(std::u16string& ALigne, int AValeur, int ALargeur) {
-  char16_t chiffres[12];
-  int longueur = 0;
+// AValeur in at least ALargeur digits at ASortie; answers the position after
+// them.
+char16_t* EcrireChiffres(char16_t* ASortie, int AValeur, int ALargeur) {
   auto reste = static_cast<unsigned>(std::max(AValeur, 0));
-  do {
-    chiffres[longueur++] = static_cast<char16_t>(u'0' + reste % 10);
+  int longueur = 1;
+  for (unsigned plus = reste / 10; plus != 0; plus /= 10) ++longueur;
+  longueur = std::max(longueur, ALargeur);
+  for (int i = longueur - 1; i >= 0; --i) {
+    ASortie[i] = static_cast<char16_t>(u'0' + reste % 10);
     reste /= 10;
-  } while (reste != 0);
-  for (int i = longueur; i < ALargeur; ++i) ALigne += u'0';
-  while (longueur > 0) ALigne += chiffres[--longueur];
+  }
+  return ASortie + longueur;
 }
 
-// "dd/mm/yyyy hh:nn:ss:zzz : ", with the user's separators.
+// "dd/mm/yyyy hh:nn:ss:zzz : ", with the user's separators, put together aside
+// and appended at once.
 void AjouterHorodatage(std::u16string& ALigne) {
   const plateforme::TypeDateHeureLocale maintenant = plateforme::DateHeureLocale();
   const plateforme::TypeSeparateursDateHeure separateurs = plateforme::SeparateursDateHeure();
-  AjouterChiffres(ALigne, maintenant.Jour, 2);
-  ALigne += separateurs.Date;
-  AjouterChiffres(ALigne, maintenant.Mois, 2);
-  ALigne += separateurs.Date;
-  AjouterChiffres(ALigne, maintenant.Annee, 4);
-  ALigne += u' ';
-  AjouterChiffres(ALigne, maintenant.Heure, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Minute, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Seconde, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Milliseconde, 3);
-  ALigne += u" : ";
+  char16_t horodatage[7 * 10 + 8];
+  char16_t* fin = EcrireChiffres(horodatage, maintenant.Jour, 2);
+  *fin++ = separateurs.Date;
+  fin = EcrireChiffres(fin, maintenant.Mois, 2);
+  *fin++ = separateurs.Date;
+  fin = EcrireChiffres(fin, maintenant.Annee, 4);
+  *fin++ = u' ';
+  fin = EcrireChiffres(fin, maintenant.Heure, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Minute, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Seconde, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Milliseconde, 3);
+  for (const char16_t c : std::u16string_view(u" : ")) *fin++ = c;
+  ALigne.append(horodatage, static_cast<std::size_t>(fin - horodatage));
 }
 
 }  // namespace

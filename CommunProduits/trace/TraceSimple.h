@@ -83,14 +83,15 @@ class TTraceSimple {
   const std::u16string FNomTrace;
   const std::u16string FNomFichierTrace;
   const std::int32_t FNbNiveaux;
-  // Read without the lock by every line, written under it.
+  // Atomic rather than under the lock: every call that may write reads it.
   std::atomic<std::int32_t> FNiveauActivation = 0;
   std::int32_t FNiveauIndentation = 0;
   bool FTraceDatee;
   const bool FTracesControle;
 
-  // Guards the fields above that change and those below. Never held while a
-  // virtual operation runs, so that a descendant may call back.
+  // Guards the indentation, the date flag, the file and the fields below.
+  // Never held while a virtual operation runs, so that a descendant may call
+  // back.
   mutable std::mutex FVerrou;
   plateforme::TAjoutFichier FFichier;
   // The last name GetNomFichier gave and its form on this machine, converted

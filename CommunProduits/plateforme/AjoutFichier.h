@@ -68,6 +68,7 @@ class TAjoutFichier {
   std::uint64_t FNumero = 0;
   std::chrono::steady_clock::time_point FDerniereVerification;
   bool FVerrouRetenu = false;  // the last addition gave up waiting for the lock
+  std::string FDonnees;        // the text in UTF-8, its storage kept from line to line
 };
 
 }  // namespace kv::plateforme

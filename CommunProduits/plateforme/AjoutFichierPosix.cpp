@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -100,11 +101,12 @@ bool TAjoutFichier::ToujoursEnPlace() {
 }
 
 bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATexte) {
-  if (AChemin != FChemin) {
+  // Compared as memory, not unit by unit.
+  if (!std::ranges::equal(AChemin, FChemin)) {
     Fermer();
     FVerrouRetenu = false;
   }
-  const std::string donnees = VersUtf8(ATexte);
+  VersUtf8(ATexte, FDonnees);
   // The file can be replaced again between opening and locking; a few tries
   // are enough unless someone keeps replacing it.
   for (int essai = 0; essai < 3; ++essai) {
@@ -117,7 +119,7 @@ bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATe
     // Checked under the lock, so that a writer that replaces the file while
     // holding it is seen.
     const bool enPlace = ToujoursEnPlace();
-    const bool ecrit = enPlace && EcrireTout(descripteur, donnees);
+    const bool ecrit = enPlace && EcrireTout(descripteur, FDonnees);
     ::flock(descripteur, LOCK_UN);
     if (enPlace) return ecrit;
     Fermer();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -128,14 +129,14 @@ bool TAjoutFichier::ToujoursEnPlace() { return true; }
 // the last handle, taking the lines written meanwhile with it: each addition
 // opens the file and lets it go.
 bool TAjoutFichier::Ajouter(std::u16string_view AChemin, std::u16string_view ATexte) {
-  if (AChemin != FChemin) FVerrouRetenu = false;
-  const std::string donnees = VersUtf8(ATexte);
+  if (!std::ranges::equal(AChemin, FChemin)) FVerrouRetenu = false;
+  VersUtf8(ATexte, FDonnees);
   if (!Ouvrir(AChemin)) return false;
   const TPoignee fichier(reinterpret_cast<HANDLE>(std::exchange(FPoignee, -1)));
   FVerrouRetenu = VerrouillerAuPlus(fichier.Valeur(), FVerrouRetenu ? std::chrono::milliseconds(0)
                                                                      : AttenteMaxVerrou) != 0;
   if (FVerrouRetenu) return false;
-  const bool ecrit = ToujoursEnPlace() && EcrireALaFin(fichier.Valeur(), donnees);
+  const bool ecrit = ToujoursEnPlace() && EcrireALaFin(fichier.Valeur(), FDonnees);
   Deverrouiller(fichier.Valeur());
   return ecrit;
 }

@@ -298,12 +298,16 @@ int SynchroniserSysteme(int ADescripteur) {
   return SansInterruption([&] { return ::fsync(ADescripteur); });
 }
 
+// The clock is read only once the lock is found held: most calls get it at once.
 int VerrouillerAuPlus(int ADescripteur, std::chrono::milliseconds AAttenteMax) {
-  const auto limite = std::chrono::steady_clock::now() + AAttenteMax;
+  std::optional<std::chrono::steady_clock::time_point> limite;
   while (::flock(ADescripteur, LOCK_EX | LOCK_NB) != 0) {
     const int erreur = errno;
     if (erreur == EINTR) continue;
-    if (erreur != EWOULDBLOCK || std::chrono::steady_clock::now() >= limite) return erreur;
+    if (erreur != EWOULDBLOCK) return erreur;
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (!limite) limite = maintenant + AAttenteMax;
+    if (maintenant >= *limite) return erreur;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return 0;

@@ -1,5 +1,10 @@
 #include "plateforme/Texte.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace kv::plateforme {
 namespace {
 
@@ -35,25 +40,68 @@ char* EcrireUtf8(char* ASortie, char32_t APoint) {
   return ASortie;
 }
 
-// Returns false at the first fault when AStrict, else replaces it. Each UTF-16
-// unit gives at most three bytes (a pair gives four), so the output is sized
-// once and written in place.
+// Units tested together for ASCII: two 64-bit words.
+constexpr std::size_t TailleBloc = 8;
+
+// Copies the longest run of ASCII at the start of ATexte, eight units at a
+// time (most text is ASCII), and answers how many units it copied; the rest,
+// fewer than eight or a block holding another character, is left. Each block
+// is read as two words, tested and narrowed in place, where the byte order
+// allows it.
+std::size_t CopierAscii(std::u16string_view ATexte, char* ASortie) {
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  constexpr std::uint64_t HorsAscii = 0xFF80FF80FF80FF80u;
+  // Four units below 0x80, one per 16 bits, into four bytes.
+  const auto serrer = [](std::uint64_t AMot) {
+    AMot = (AMot | (AMot >> 8)) & 0x0000FFFF0000FFFFu;
+    return (AMot | (AMot >> 16)) & 0xFFFFFFFFu;
+  };
+  std::size_t i = 0;
+  for (; i + TailleBloc <= ATexte.size(); i += TailleBloc) {
+    std::uint64_t mots[2];
+    static_assert(sizeof mots == TailleBloc * sizeof(char16_t));
+    std::memcpy(mots, ATexte.data() + i, sizeof mots);
+    if (((mots[0] | mots[1]) & HorsAscii) != 0) break;
+    const std::uint64_t octets = serrer(mots[0]) | (serrer(mots[1]) << 32);
+    std::memcpy(ASortie + i, &octets, sizeof octets);
+  }
+  return i;
+}
+
+// Writes the character at AIndice of ATexte (a pair takes two units) and moves
+// past it. Returns false on a lone surrogate when AStrict, else replaces it.
+bool EncoderCaractere(std::u16string_view ATexte, std::size_t& AIndice, char*& AFin, bool AStrict) {
+  const char16_t c = ATexte[AIndice++];
+  if (c < 0xD800 || c > 0xDFFF) {
+    AFin = EcrireUtf8(AFin, c);
+  } else if (c <= 0xDBFF && AIndice < ATexte.size() && ATexte[AIndice] >= 0xDC00 &&
+             ATexte[AIndice] <= 0xDFFF) {
+    AFin =
+        EcrireUtf8(AFin, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (ATexte[AIndice++] - 0xDC00));
+  } else if (AStrict) {
+    return false;
+  } else {
+    AFin = EcrireUtf8(AFin, CaractereRemplacement);
+  }
+  return true;
+}
+
+// Returns false at the first fault when AStrict. Each UTF-16 unit gives at
+// most three bytes (a pair gives four), so the output is sized once and written
+// in place.
 bool Encoder(std::u16string_view ATexte, std::string& ASortie, bool AStrict) {
   ASortie.resize(3 * ATexte.size());
   char* const debut = ASortie.data();
   char* fin = debut;
-  for (std::size_t i = 0; i < ATexte.size(); ++i) {
-    const char16_t c = ATexte[i];
-    if (c < 0xD800 || c > 0xDFFF) {
-      fin = EcrireUtf8(fin, c);
-    } else if (c <= 0xDBFF && i + 1 < ATexte.size() && ATexte[i + 1] >= 0xDC00 &&
-               ATexte[i + 1] <= 0xDFFF) {
-      fin = EcrireUtf8(fin, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (ATexte[i + 1] - 0xDC00));
-      ++i;
-    } else if (AStrict) {
-      return false;
-    } else {
-      fin = EcrireUtf8(fin, CaractereRemplacement);
+  std::size_t i = 0;
+  while (i < ATexte.size()) {
+    const std::size_t ascii = CopierAscii(ATexte.substr(i), fin);
+    fin += ascii;
+    i += ascii;
+    // The block that ended the run of ASCII, or the last units, one character
+    // at a time.
+    for (const std::size_t finBloc = std::min(i + TailleBloc, ATexte.size()); i < finBloc;) {
+      if (!EncoderCaractere(ATexte, i, fin, AStrict)) return false;
     }
   }
   ASortie.resize(static_cast<std::size_t>(fin - debut));
@@ -119,6 +167,8 @@ std::string VersUtf8(std::u16string_view ATexte) {
   Encoder(ATexte, sortie, false);
   return sortie;
 }
+
+void VersUtf8(std::u16string_view ATexte, std::string& ASortie) { Encoder(ATexte, ASortie, false); }
 
 std::optional<std::string> VersUtf8Strict(std::u16string_view ATexte) {
   std::string sortie;

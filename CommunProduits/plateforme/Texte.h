@@ -12,6 +12,8 @@ namespace kv::plateforme {
 
 // A lone surrogate becomes U+FFFD.
 std::string VersUtf8(std::u16string_view ATexte);
+// The same into ASortie, whose content it replaces, reusing its storage.
+void VersUtf8(std::u16string_view ATexte, std::string& ASortie);
 // Nothing when the text holds a lone surrogate.
 std::optional<std::string> VersUtf8Strict(std::u16string_view ATexte);
 

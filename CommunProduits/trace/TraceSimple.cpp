@@ -76,36 +76,41 @@ class TListeTraces : public TClasseFinalisable {
 
 namespace {
 
-void AjouterChiffres(std::u16string& ALigne, int AValeur, int ALargeur) {
-  char16_t chiffres[12];
-  int longueur = 0;
+// AValeur in at least ALargeur digits at ASortie; answers the position after
+// them.
+char16_t* EcrireChiffres(char16_t* ASortie, int AValeur, int ALargeur) {
   auto reste = static_cast<unsigned>(std::max(AValeur, 0));
-  do {
-    chiffres[longueur++] = static_cast<char16_t>(u'0' + reste % 10);
+  int longueur = 1;
+  for (unsigned plus = reste / 10; plus != 0; plus /= 10) ++longueur;
+  longueur = std::max(longueur, ALargeur);
+  for (int i = longueur - 1; i >= 0; --i) {
+    ASortie[i] = static_cast<char16_t>(u'0' + reste % 10);
     reste /= 10;
-  } while (reste != 0);
-  for (int i = longueur; i < ALargeur; ++i) ALigne += u'0';
-  while (longueur > 0) ALigne += chiffres[--longueur];
+  }
+  return ASortie + longueur;
 }
 
-// "dd/mm/yyyy hh:nn:ss:zzz : ", with the user's separators.
+// "dd/mm/yyyy hh:nn:ss:zzz : ", with the user's separators, put together aside
+// and appended at once.
 void AjouterHorodatage(std::u16string& ALigne) {
   const plateforme::TypeDateHeureLocale maintenant = plateforme::DateHeureLocale();
   const plateforme::TypeSeparateursDateHeure separateurs = plateforme::SeparateursDateHeure();
-  AjouterChiffres(ALigne, maintenant.Jour, 2);
-  ALigne += separateurs.Date;
-  AjouterChiffres(ALigne, maintenant.Mois, 2);
-  ALigne += separateurs.Date;
-  AjouterChiffres(ALigne, maintenant.Annee, 4);
-  ALigne += u' ';
-  AjouterChiffres(ALigne, maintenant.Heure, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Minute, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Seconde, 2);
-  ALigne += separateurs.Heure;
-  AjouterChiffres(ALigne, maintenant.Milliseconde, 3);
-  ALigne += u" : ";
+  char16_t horodatage[7 * 10 + 8];
+  char16_t* fin = EcrireChiffres(horodatage, maintenant.Jour, 2);
+  *fin++ = separateurs.Date;
+  fin = EcrireChiffres(fin, maintenant.Mois, 2);
+  *fin++ = separateurs.Date;
+  fin = EcrireChiffres(fin, maintenant.Annee, 4);
+  *fin++ = u' ';
+  fin = EcrireChiffres(fin, maintenant.Heure, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Minute, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Seconde, 2);
+  *fin++ = separateurs.Heure;
+  fin = EcrireChiffres(fin, maintenant.Milliseconde, 3);
+  for (const char16_t c : std::u16string_view(u" : ")) *fin++ = c;
+  ALigne.append(horodatage, static_cast<std::size_t>(fin - horodatage));
 }
 
 }  // namespace
@@ -140,10 +145,7 @@ void TTraceSimple::NiveauModifie(std::int32_t aAncienNiveau, std::int32_t aNouve
   }
 }
 
-std::int32_t TTraceSimple::Niveau() const {
-  std::lock_guard verrou(FVerrou);
-  return FNiveauActivation;
-}
+std::int32_t TTraceSimple::Niveau() const { return FNiveauActivation.load(); }
 
 bool TTraceSimple::TraceDatee() const {
   std::lock_guard verrou(FVerrou);
@@ -169,18 +171,11 @@ void TTraceSimple::Effacer() {
 }
 
 void TTraceSimple::Activer(std::int32_t aNiveau) {
-  std::int32_t ancien = 0;
-  {
-    std::lock_guard verrou(FVerrou);
-    ancien = FNiveauActivation;
-    FNiveauActivation = aNiveau;
-  }
-  NiveauModifie(ancien, aNiveau);
+  NiveauModifie(FNiveauActivation.exchange(aNiveau), aNiveau);
 }
 
 void TTraceSimple::Desactiver() {
   if (Niveau() != 0) TracerSi(u"Trace désactivée.", FTracesControle, 1);
-  std::lock_guard verrou(FVerrou);
   FNiveauActivation = 0;
 }
 
@@ -208,21 +203,27 @@ void TTraceSimple::TracerSi(std::u16string_view aTrace, bool aCond, std::int32_t
   if (aCond) Tracer(aTrace, aNiveau);
 }
 
-std::u16string TTraceSimple::Ligne(std::u16string_view aTrace) const {
-  std::u16string ligne;
-  ligne.reserve(32 + static_cast<std::size_t>(FNiveauIndentation) + aTrace.size());
-  if (FTraceDatee) AjouterHorodatage(ligne);
-  ligne.append(static_cast<std::size_t>(FNiveauIndentation), u' ');
-  ligne.append(aTrace);
-  ligne.append(u"\r\n");
-  return ligne;
+void TTraceSimple::ComposerLigne(std::u16string_view aTrace) {
+  FLigne.clear();
+  if (FTraceDatee) AjouterHorodatage(FLigne);
+  FLigne.append(static_cast<std::size_t>(FNiveauIndentation), u' ');
+  FLigne.append(aTrace);
+  FLigne.append(u"\r\n");
 }
 
 void TTraceSimple::EcrireLigne(std::u16string_view aTrace) {
   try {
-    const std::u16string nom = plateforme::CheminNatif(GetNomFichier());
+    const std::u16string nom = GetNomFichier();
     std::lock_guard verrou(FVerrou);
-    FFichier.Ajouter(nom, Ligne(aTrace));
+    // std::equal compares the units as memory; operator!= of the strings goes
+    // one unit at a time, which costs more than the rest of the line.
+    if (!std::ranges::equal(nom, FNomDonne)) {
+      std::u16string natif = plateforme::CheminNatif(nom);
+      FNomDonne = nom;
+      FNomNatif = std::move(natif);
+    }
+    ComposerLigne(aTrace);
+    FFichier.Ajouter(FNomNatif, FLigne);
   } catch (...) {
     // Writing never fails for the caller: the line is lost.
   }

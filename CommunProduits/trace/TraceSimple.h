@@ -9,8 +9,10 @@
 // destroys at the end of the process the traces still registered: a trace
 // that is not a static, automatic or thread variable must be made with new.
 // Threads: every operation may be called from any thread; a trace and the
-// list lock themselves.
+// list lock themselves, except the activation level, an atomic read without
+// the lock so that an inactive trace costs nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -88,20 +90,27 @@ class TTraceSimple {
   friend class TListeTraces;
 
   void EcrireLigne(std::u16string_view aTrace);
-  std::u16string Ligne(std::u16string_view aTrace) const;
+  void ComposerLigne(std::u16string_view aTrace);
 
   const std::u16string FNomTrace;
   const std::u16string FNomFichierTrace;
   const std::int32_t FNbNiveaux;
-  std::int32_t FNiveauActivation = 0;
+  // Atomic rather than under the lock: every call that may write reads it.
+  std::atomic<std::int32_t> FNiveauActivation = 0;
   std::int32_t FNiveauIndentation = 0;
   bool FTraceDatee;
   const bool FTracesControle;
 
-  // Guards the fields above that change and the file. Never held while a
-  // virtual operation runs, so that a descendant may call back.
+  // Guards the indentation, the date flag, the file and the fields below.
+  // Never held while a virtual operation runs, so that a descendant may call
+  // back.
   mutable std::mutex FVerrou;
   plateforme::TAjoutFichier FFichier;
+  // The last name GetNomFichier gave and its form on this machine, converted
+  // again only when the name changes.
+  std::u16string FNomDonne;
+  std::u16string FNomNatif;
+  std::u16string FLigne;  // the line being written, its storage kept from line to line
 };
 
 }  // namespace kv

@@ -105,5 +105,44 @@ TEST(Texte, AllerRetourDePointsCodeAleatoires) {
   }
 }
 
+// Runs of ASCII are converted several units at a time: another character at
+// each place of longer texts, including the first units past ASCII and one
+// whose low byte alone would pass for ASCII, must come out as if alone.
+TEST(Texte, UnCaractereNonAsciiAChaquePlaceDUnTexteLong) {
+  struct TypeCaractere {
+    std::u16string Utf16;
+    std::string Utf8;
+  };
+  const TypeCaractere autres[] = {{u"\u0080", "\xC2\x80"},
+                                  {u"\u0100", "\xC4\x80"},
+                                  {u"\u00E9", "\xC3\xA9"},
+                                  {u"\u20AC", "\xE2\x82\xAC"},
+                                  {u"\U0001F600", "\xF0\x9F\x98\x80"},
+                                  {u"\xDC00"s, "\xEF\xBF\xBD"}};
+  std::string tampon(200, '#');  // what a longer text left in the buffer
+  for (const std::size_t longueur : {7u, 8u, 9u, 16u, 17u, 31u}) {
+    for (std::size_t place = 0; place < longueur; ++place) {
+      for (const TypeCaractere& autre : autres) {
+        std::u16string texte;
+        std::string attendu;
+        for (std::size_t i = 0; i < longueur; ++i) {
+          if (i == place) {
+            texte += autre.Utf16;
+            attendu += autre.Utf8;
+          } else {
+            const char ascii = i % 5 == 0 ? '\x7F' : static_cast<char>('a' + i % 26);
+            texte += static_cast<char16_t>(ascii);
+            attendu += ascii;
+          }
+        }
+        ASSERT_EQ(VersUtf8(texte), attendu) << "length " << longueur << ", place " << place;
+        VersUtf8(texte, tampon);
+        ASSERT_EQ(tampon, attendu)
+            << "the buffer must hold the text alone, length " << longueur << ", place " << place;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv::plateforme

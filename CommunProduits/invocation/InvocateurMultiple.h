@@ -9,8 +9,9 @@
 //
 // Errors: EInvocateurMultiple ("Erreur interne ...") for a method type that
 // returns a value; for an interface, EInterfaceRTTIException when its type
-// information lacks what a description needs, and what GenererInterface
-// raises (EInterfaceNonGenerable for a method the concentrator cannot carry).
+// information lacks what a description needs, Exception for a parameter of a
+// method type (no serializer carries one), and what GenererInterface raises
+// (EInterfaceNonGenerable for a method the concentrator cannot carry).
 
 #include <typeinfo>
 

@@ -3,6 +3,7 @@
 #include "commun/Format.h"
 #include "objets/SingletonMetaInfo.h"
 #include "serialisation/I_Instanciateur.h"
+#include "serialisation/I_InstanciateurObjetSerialisable.h"
 #include "serialisation/ImplInstanciateur.h"
 
 namespace kv {
@@ -28,7 +29,12 @@ void TClasseObjetSerialisable::EnregistrerInstanciateurs(IMetaInfoClasse* AMetaI
 
 TRef<IMetaInfoClasse> TClasseObjetSerialisable::GetMetaInfoClasse() const {
   TRef<IMetaInfoClasse> metaInfo = TSingletonMetaInfo::GetMetaInfoClasse(this);
-  if (!Interroger<IInstanciateur>(metaInfo)) EnregistrerInstanciateurs(metaInfo.Get());
+  // Either may be missing: a registration cut short by a lack of memory is
+  // completed here, the one already there staying.
+  if (!Interroger<IInstanciateur>(metaInfo) ||
+      !Interroger<IInstanciateurObjetSerialisable>(metaInfo)) {
+    EnregistrerInstanciateurs(metaInfo.Get());
+  }
   return metaInfo;
 }
 

@@ -58,8 +58,9 @@ class TClasseObjetSerialisable : public TClasse {
   // for a class with abstract operations.
   virtual TObjetSerialisable* Create(bool ALiberationAutomatique) const = 0;
 
-  // The class's meta information, with the instantiators registered on the
-  // first request that finds none (once per class).
+  // The class's meta information, with the instantiators registered by a
+  // request that finds one of them missing: once per class, unless a lack of
+  // memory cut the registration short, which the next request completes.
   virtual TRef<IMetaInfoClasse> GetMetaInfoClasse() const;
 };
 

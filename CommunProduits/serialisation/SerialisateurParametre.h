@@ -14,10 +14,13 @@
 //
 // Errors, ownership and threads: as ISerialisateurParametre
 // (I_SerialisateurParametre.h) and I_Formatter.h; a serializer whose
-// description fails to read is partly read and only to be released. The
+// description fails to read is partly read and only to be released.
+// Releasing a value made of parts (fields, elements) releases every part even
+// when freeing an object of one raises, then raises the first error. The
 // serializers below refer here and add their own.
 
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 #include "objets/Reference.h"
@@ -83,6 +86,22 @@ class TSerialisateurParametre : public TObjetSerialisable,
   // of 2^24 times 2^24 elements of nothing).
   static std::int32_t VerifierTailleNonNulle(std::int32_t ATaille, std::u16string_view AQuoi);
 };
+
+// AOperation(i) for each i from 0 to ANombre - 1, every one even when some
+// raise, then the first exception raised: what the later parts of a value
+// hold must not leak because an earlier part failed to go.
+template <class AOperation>
+void PourChaqueIndiceJusquauBout(std::int32_t ANombre, AOperation AOperationIndice) {
+  std::exception_ptr premiere;
+  for (std::int32_t i = 0; i < ANombre; ++i) {
+    try {
+      AOperationIndice(i);
+    } catch (...) {
+      if (!premiere) premiere = std::current_exception();
+    }
+  }
+  if (premiere) std::rethrow_exception(premiere);
+}
 
 // Rounds up the size of a raw value: n above 7, otherwise the smallest power of
 // two not below n (1 for 0 and 1).

@@ -143,8 +143,9 @@ void TSerialisateurParametreRecord::CopierValeur(const void* ASource, void* ADes
 }
 
 void TSerialisateurParametreRecord::LibererValeur(void* AAdresse, bool ALibererObjets) {
-  PourChaqueChamp([&](TInfoParametreServiceInvocable& AChamp) {
-    AChamp.LibererValeur(Champ(AAdresse, AChamp), ALibererObjets);
+  PourChaqueIndiceJusquauBout(GetNombreChamps(), [&](std::int32_t AIndice) {
+    TInfoParametreServiceInvocable& champ = *FInfoChamps.FInfoParametres[AIndice];
+    champ.LibererValeur(Champ(AAdresse, champ), ALibererObjets);
   });
 }
 

@@ -81,6 +81,13 @@ const void* TSerialisateurParametreTableau::Element(const void* APtrElements,
   return static_cast<const unsigned char*>(APtrElements) + AIndice * FInfoElements->GetTaille();
 }
 
+void TSerialisateurParametreTableau::LibererElements(void* APtrElements, std::int32_t ANombre,
+                                                     bool ALibererObjets) {
+  PourChaqueIndiceJusquauBout(ANombre, [&](std::int32_t AIndice) {
+    FInfoElements->LibererValeur(Element(APtrElements, AIndice), ALibererObjets);
+  });
+}
+
 std::int32_t TSerialisateurParametreTableau::OctetsEnBloc(TConteneurParametre* AConteneur) {
   // Element by element only for what needs it: values that are not a single
   // block of bytes, or containers that others read as each element passes.

@@ -82,6 +82,9 @@ class TSerialisateurParametreTableau : public TSerialisateurParametre,
   // going through the elements one by one does.
   void GarderDernier(TConteneurParametre* AConteneur, const void* APtrElements,
                      std::int32_t ANombre);
+  // Releases ANombre elements from APtrElements, all of them even when one
+  // raises; the first error passes on.
+  void LibererElements(void* APtrElements, std::int32_t ANombre, bool ALibererObjets);
   // Address of element AIndice.
   void* Element(void* APtrElements, std::int64_t AIndice);
   const void* Element(const void* APtrElements, std::int64_t AIndice);

@@ -41,7 +41,7 @@ void TSerialisateurParametreTableauDynamique::AjusterReference(void* ABloc, bool
     return LibererBlocTableauDynamique(ABloc);  // plain bytes hold nothing to release
   }
   // The block goes even when releasing an element raises (an object that
-  // refuses to be freed): its elements are ended all the same.
+  // refuses to be freed): every element is released, then ended.
   struct TypeGarde {
     TSerialisateurParametreTableauDynamique& Serialisateur;
     void* Bloc;
@@ -54,10 +54,7 @@ void TSerialisateurParametreTableauDynamique::AjusterReference(void* ABloc, bool
       LibererBlocTableauDynamique(Bloc);
     }
   } garde{*this, ABloc};
-  const std::int32_t nombre = NombreElementsTableauDynamique(ABloc);
-  for (std::int32_t i = 0; i < nombre; ++i) {
-    GetInfoElements()->LibererValeur(Element(ABloc, i), ALibererObjets);
-  }
+  LibererElements(ABloc, NombreElementsTableauDynamique(ABloc), ALibererObjets);
 }
 
 void TSerialisateurParametreTableauDynamique::CopierValeur(const void* ASource, void* ADestination,

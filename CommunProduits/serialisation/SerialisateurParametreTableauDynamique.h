@@ -7,9 +7,8 @@
 //
 // Errors, ownership and threads: as SerialisateurParametre.h. A block's count
 // is a plain integer: its references stay on one thread. When freeing an
-// element's object raises, the block goes all the same: the elements not yet
-// released are ended without release (what they hold leaks), and the
-// exception passes on.
+// element's object raises, the block goes all the same, every element
+// released, and the first exception passes on.
 
 #include <cstdint>
 

@@ -30,9 +30,7 @@ void TSerialisateurParametreTableauOuvert::CopierValeur(const void* ASource, voi
 void TSerialisateurParametreTableauOuvert::LibererValeur(void* AAdresse, bool ALibererObjets) {
   if (!ALibererObjets) return;
   const TypeTableauOuvert& valeur = Valeur(AAdresse);
-  for (std::int32_t i = 0; i <= valeur.TailleMoinsUn; ++i) {
-    GetInfoElements()->LibererValeur(Element(valeur.PtrValeurs, i), true);
-  }
+  LibererElements(valeur.PtrValeurs, valeur.TailleMoinsUn + 1, true);
 }
 
 void TSerialisateurParametreTableauOuvert::SerialiserValeur(TConteneurParametre* AConteneur,
@@ -59,13 +57,15 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
     DeserialiserElements(AConteneur, AFormateur, AFormat, AEnPlace, stockage->GetOctets(),
                          stockage->GetNombre());
   } catch (...) {
+    // The element container keeps a copy of the element in hand: dropped
+    // first (objects kept), so that it points to nothing freed below and
+    // keeps no block from going with its objects.
+    GetInfoElements()->LibererValeur(AConteneur->GetSousConteneur(0)->GetAdresseValeur(), false);
     // The objects read so far belong to nobody else.
-    for (std::int32_t i = 0; i < stockage->GetNombre(); ++i) {
-      try {
-        GetInfoElements()->LibererValeur(Element(stockage->GetOctets(), i), true);
-      } catch (...) {
-        // An object that refuses to be freed: the read error matters more.
-      }
+    try {
+      LibererElements(stockage->GetOctets(), stockage->GetNombre(), true);
+    } catch (...) {
+      // An object that refuses to be freed: the read error matters more.
     }
     throw;
   }

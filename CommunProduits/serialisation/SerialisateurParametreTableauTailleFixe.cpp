@@ -17,9 +17,7 @@ void TSerialisateurParametreTableauTailleFixe::CopierValeur(const void* ASource,
 }
 
 void TSerialisateurParametreTableauTailleFixe::LibererValeur(void* AAdresse, bool ALibererObjets) {
-  for (std::int32_t i = 0; i < FNombreElements; ++i) {
-    GetInfoElements()->LibererValeur(Element(AAdresse, i), ALibererObjets);
-  }
+  LibererElements(AAdresse, FNombreElements, ALibererObjets);
 }
 
 void TSerialisateurParametreTableauTailleFixe::SerialiserValeur(

@@ -1,18 +1,23 @@
 // Serializers with each allocation failing in turn: building them, writing a
 // value, reading it back, writing and reading their descriptions. Each run
 // ends whole or with an exception and leaves nothing allocated (the watcher
-// counts the blocks; the sanitizer build watches the memory touched).
+// counts the blocks; the sanitizer build watches the memory touched). And a
+// class's instantiators, registered whatever failed on the way.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Fabriques.h"
 #include "objets/TableauDynamique.h"
 #include "outils/SurveillanceAllocations.h"
+#include "serialisation/I_Instanciateur.h"
+#include "serialisation/I_InstanciateurObjetSerialisable.h"
 
 namespace kv::test {
 namespace {
@@ -77,6 +82,35 @@ TEST(SerialisateursSousEchecsDAllocation, DescriptionsEcritesEtRelues) {
     }
   });
   EXPECT_GT(echecs, 0u) << "the body allocates, so some runs must have failed";
+}
+
+// A class's two instantiators registered with each allocation failing in
+// turn: whatever the failure cut short, the next request for the class's meta
+// information completes the registration.
+TEST(ObjetSerialisableSousEchecsDAllocation, InstanciateursCompletesALaDemandeSuivante) {
+  // A class object of its own for each run, a registration being for good.
+  // Never freed: the registry keeps pointing to them.
+  static auto* const classes = new std::deque<TClasseSerialisable<TExempleCompte>>();
+  constexpr std::size_t Limite = 1000;
+  std::size_t nieme = 1;
+  for (bool echec = true; echec && nieme < Limite; ++nieme) {
+    const auto& classe =
+        classes->emplace_back(u"TClasseAEnregistrer", &TObjetSerialisable::Classe());
+    TSurveillanceAllocations::FaireEchouer(nieme);
+    try {
+      classe.GetMetaInfoClasse();
+    } catch (const std::bad_alloc&) {
+    }
+    echec = TSurveillanceAllocations::EchecSurvenu();
+    TSurveillanceAllocations::FaireEchouer(0);
+    const TRef<IMetaInfoClasse> metaInfo = classe.GetMetaInfoClasse();
+    EXPECT_TRUE(Interroger<IInstanciateur>(metaInfo))
+        << "IInstanciateur missing after allocation " << nieme << " failed";
+    EXPECT_TRUE(Interroger<IInstanciateurObjetSerialisable>(metaInfo))
+        << "IInstanciateurObjetSerialisable missing after allocation " << nieme << " failed";
+  }
+  EXPECT_LT(nieme, Limite) << "the registration never ran to its end";
+  EXPECT_GT(nieme, 2u) << "registering allocates, so some runs must have failed";
 }
 
 }  // namespace

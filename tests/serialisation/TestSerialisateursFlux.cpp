@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,62 @@ TEST_F(FluxEndommage, TableauOuvertGardeSaValeurApresUnEchec) {
   EXPECT_EQ(apres.TailleMoinsUn, 1);
   EXPECT_EQ(static_cast<std::u16string*>(apres.PtrValeurs)[1], u"b");
   serialisateur->LibererConteneur(conteneur, true);
+}
+
+// A failed read of an open array frees what it read and leaves its element
+// container empty: the copy it keeps of the element in hand must neither point
+// to objects just freed nor keep a block alive past the freeing of its
+// objects.
+TEST_F(FluxEndommage, TableauOuvertCoupeNeGardeRienDeCeQuIlALu) {
+  struct TypeDeuxObjets {
+    TObjetInterfacable* Premier;
+    TObjetInterfacable* Second;
+  };
+  std::vector<TypeCasFlux> table;
+  TypeTableauOuvert ouvert;
+  ouvert.TailleMoinsUn = 1;
+  TypeDeuxObjets records[] = {
+      {Construire<TExempleCompte>(false, 1), nullptr},
+      {Construire<TExempleCompte>(false, 2), Construire<TExempleCompte>(false, 3)}};
+  ouvert.PtrValeurs = records;
+  table.push_back(
+      Ecrire("Records",
+             Ouvert(Enregistrement(sizeof(TypeDeuxObjets),
+                                   {{u"Premier", offsetof(TypeDeuxObjets, Premier), Objet()},
+                                    {u"Second", offsetof(TypeDeuxObjets, Second), Objet()}})),
+             ouvert));
+  auto interieur = Dynamique(Objet());
+  void* blocs[2];
+  for (void*& bloc : blocs) {
+    bloc = interieur->CreerBloc(2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+      static_cast<TObjetInterfacable**>(bloc)[i] = Construire<TExempleCompte>(false, i);
+    }
+  }
+  ouvert.PtrValeurs = blocs;
+  table.push_back(Ecrire("TableauxDynamiques", Ouvert(interieur), ouvert));
+  for (const TypeCasFlux& cas : table) {
+    const auto taille =
+        static_cast<std::size_t>(dynamic_cast<TSerialisateurParametreTableau&>(*cas.Serialisateur)
+                                     .GetInfoElements()
+                                     ->GetTaille());
+    for (std::size_t coupe = 0; coupe < cas.Octets.size(); ++coupe) {
+      const int vivants = TExempleCompte::Vivants;
+      TFluxMemoire flux(std::span(cas.Octets.data(), coupe));
+      auto lecteur = Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfLecture);
+      TConteneurParametre* conteneur = cas.Serialisateur->CreerConteneur(u"V");
+      EXPECT_THROW(cas.Serialisateur->DeserialiserValeur(conteneur, *lecteur, Tout, false),
+                   Exception);
+      const auto* element =
+          static_cast<const std::uint8_t*>(conteneur->GetSousConteneur(0)->GetAdresseValeur());
+      EXPECT_TRUE(
+          std::all_of(element, element + taille, [](std::uint8_t AOctet) { return AOctet == 0; }))
+          << cas.Nom << ", cut at " << coupe << ": the element container is left empty";
+      cas.Serialisateur->LibererConteneur(conteneur, true);
+      EXPECT_EQ(TExempleCompte::Vivants, vivants)
+          << cas.Nom << ", cut at " << coupe << ": every object read was freed";
+    }
+  }
 }
 
 TEST_F(FluxEndommage, DescriptionsAuxTaillesAbsurdesRefusees) {

@@ -492,5 +492,75 @@ TEST_F(Serialisateurs, TableauxDObjetsLiberesAvecLeurBlocOuSurDemande) {
   EXPECT_EQ(elements[0], nullptr);
 }
 
+// An object still referenced refuses to be freed. Releasing a value whose
+// first object refuses must still release what comes after it, then pass the
+// refusal on: arrays of every kind, nested blocks and records alike.
+TEST_F(Serialisateurs, ObjetQuiRefuseDEtreLibereNEmpechePasDeLibererLaSuite) {
+  struct TypeDeuxObjets {
+    TObjetInterfacable* Premier;
+    TObjetInterfacable* Second;
+  };
+  using TypeObjets = TObjetInterfacable* [2];
+  struct TypeCas {
+    std::string Nom;
+    // Makes a value holding ARefus then ALibre, and releases it freeing objects.
+    std::function<void(TObjetInterfacable* ARefus, TObjetInterfacable* ALibre)> Liberer;
+  };
+  const TypeCas table[] = {
+      {"Dynamique",
+       [](TObjetInterfacable* ARefus, TObjetInterfacable* ALibre) {
+         auto serialisateur = Dynamique(Objet());
+         void* bloc = serialisateur->CreerBloc(2);
+         static_cast<TObjetInterfacable**>(bloc)[0] = ARefus;
+         static_cast<TObjetInterfacable**>(bloc)[1] = ALibre;
+         serialisateur->LibererValeur(&bloc, true);
+       }},
+      {"BlocsImbriques",
+       [](TObjetInterfacable* ARefus, TObjetInterfacable* ALibre) {
+         auto interieur = Dynamique(Objet());
+         auto serialisateur = Dynamique(interieur);
+         void* bloc = serialisateur->CreerBloc(2);
+         const TypeObjets objets{ARefus, ALibre};
+         for (std::int32_t i = 0; i < 2; ++i) {
+           void* element = interieur->CreerBloc(1);
+           *static_cast<TObjetInterfacable**>(element) = objets[i];
+           static_cast<void**>(bloc)[i] = element;
+         }
+         serialisateur->LibererValeur(&bloc, true);
+       }},
+      {"Fixe",
+       [](TObjetInterfacable* ARefus, TObjetInterfacable* ALibre) {
+         TypeObjets valeur{ARefus, ALibre};
+         Fixe(2, Objet())->LibererValeur(valeur, true);
+       }},
+      {"Ouvert",
+       [](TObjetInterfacable* ARefus, TObjetInterfacable* ALibre) {
+         TypeObjets elements{ARefus, ALibre};
+         TTableauOuvert<TObjetInterfacable*> valeur(elements);
+         Ouvert(Objet())->LibererValeur(&valeur, true);
+       }},
+      {"Record",
+       [](TObjetInterfacable* ARefus, TObjetInterfacable* ALibre) {
+         TypeDeuxObjets valeur{ARefus, ALibre};
+         Enregistrement(sizeof(TypeDeuxObjets),
+                        {{u"Premier", offsetof(TypeDeuxObjets, Premier), Objet()},
+                         {u"Second", offsetof(TypeDeuxObjets, Second), Objet()}})
+             ->LibererValeur(&valeur, true);
+       }},
+  };
+  for (const TypeCas& cas : table) {
+    TObjetInterfacable* refus = Construire<TExempleCompte>(false);
+    const int vivants = TExempleCompte::Vivants;
+    {
+      TRef<IInterface> reference(refus->InterfaceDeBase());  // makes Liberer refuse
+      EXPECT_THROW(cas.Liberer(refus, Construire<TExempleCompte>(false)), Exception)
+          << cas.Nom << ": the refusal passes on";
+    }
+    EXPECT_EQ(TExempleCompte::Vivants, vivants)
+        << cas.Nom << ": the object after the one refused was freed all the same";
+    refus->Liberer();
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -66,13 +66,11 @@ bool TApplicationKorvel::TryGetDossierSpecial(TRef<IDossierSpecial>& ADossierSpe
 }
 
 TRef<ISurchargeRepertoiresWindows> TApplicationKorvel::GetSurchargeRepertoiresWindows() const {
-  return TyperExtension<ISurchargeRepertoiresWindows>(
-      FDictionnaireExtensions->GetNonType(ISurchargeRepertoiresWindows::IID));
+  return GetExtension<ISurchargeRepertoiresWindows>(*FDictionnaireExtensions);
 }
 
 TRef<IGestionGlobaleEvenements> TApplicationKorvel::GetGestionGlobaleEvenements() const {
-  return TyperExtension<IGestionGlobaleEvenements>(
-      FDictionnaireExtensions->GetNonType(IGestionGlobaleEvenements::IID));
+  return GetExtension<IGestionGlobaleEvenements>(*FDictionnaireExtensions);
 }
 
 void TApplicationKorvel::Detruire() noexcept {

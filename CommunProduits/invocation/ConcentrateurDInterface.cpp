@@ -168,6 +168,7 @@ void TConcentrateurDInterface::GenererInterface(TRef<IInfoServiceInvocable> AInf
   }
   FPlans = std::move(plans);
   FGuidService = AInfoService->GetGuidService();
+  FType = &AType;
   FInfoService = std::move(AInfoService);
   FTableauCodes = tableau;
 }
@@ -179,6 +180,21 @@ TRef<IInterface> TConcentrateurDInterface::InterfaceGeneree() {
   // convention, which a Windows x64 interface does not take.
   _AddRef();
   return TRef<IInterface>::Adopter(static_cast<IInterface*>(FTableauCodes.Cellule()));
+}
+
+void TConcentrateurDInterface::VerifierTypeGenere(const std::type_info& AType) const {
+  if (!FTableauCodes) return;
+  if (*FType != AType) {
+    throw EInterfaceNonGenerable(
+        Formater(u"Erreur interne : l'interface générée %0:s n'est pas du type C++ demandé.",
+                 {FInfoService->GetNomService()}));
+  }
+  if (FConvention != ConventionHote) {
+    throw EInterfaceNonGenerable(Formater(
+        u"Erreur interne : l'interface générée %0:s suit une autre convention d'appel que le "
+        u"code C++ de cette machine ; prenez-la comme IInterface.",
+        {FInfoService->GetNomService()}));
+  }
 }
 
 void TConcentrateurDInterface::InvoquerSur(IInterface* ACible, std::int32_t AIndiceMethode,

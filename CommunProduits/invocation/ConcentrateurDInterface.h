@@ -35,6 +35,7 @@
 // Threads: calls run on the caller's thread; no locking.
 
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -104,8 +105,16 @@ class TConcentrateurDInterface : public TObjetInterfacable {
   // Detacher and gives it back through the concentrator's _Release (or slot
   // 2, called through a function pointer of that convention).
   TRef<IInterface> InterfaceGeneree();
+  // The same as I, which C++ code calls through: as IInterface always;
+  // as another interface only when it is the AType given to
+  // GenererInterface and the concentrator follows ConventionHote, else
+  // EInterfaceNonGenerable. Null before GenererInterface.
   template <class I>
   TRef<I> InterfaceGeneree() {
+    static_assert(std::is_base_of_v<IInterface, I> && !std::is_base_of_v<TObjetInterfacable, I>,
+                  "InterfaceGeneree<I> : I doit être une interface (dérivée de IInterface), pas "
+                  "une classe d'objets");
+    if constexpr (!std::is_same_v<I, IInterface>) VerifierTypeGenere(typeid(I));
     return TRef<I>::Adopter(static_cast<I*>(InterfaceGeneree().Detacher()));
   }
 
@@ -186,9 +195,13 @@ class TConcentrateurDInterface : public TObjetInterfacable {
  private:
   friend struct detail::TAccesConcentrateur;
 
+  // Raises unless the generated interface, if any, may be called as AType.
+  void VerifierTypeGenere(const std::type_info& AType) const;
+
   TypeConventionAppel FConvention;
   TRef<IInfoServiceInvocable> FInfoService;
   TGUID FGuidService{};
+  const std::type_info* FType = nullptr;
   TypeTableauPtrCodesInjectes FTableauCodes;
   std::vector<detail::TypePlanMethode> FPlans;
 };

@@ -56,19 +56,38 @@ class TDictionnaireExtensions {
   std::unordered_map<TGUID, TRef<IInterface>, THachageGuid> FExtensions;
 };
 
-// Gives back its type to an interface AInterface that a lookup carried untyped.
+namespace detail {
+
+// The GUID a typed lookup asks for; TyperExtension gives the answer, an
+// AInterface carried untyped, its type back.
+template <class AInterface>
+constexpr const TGUID& IIDExtension() noexcept {
+  static_assert(EstInterfaceInterrogeable<AInterface>,
+                "extension : le type demandé doit être une interface qui déclare son propre IID");
+  return AInterface::IID;
+}
+
 template <class AInterface>
 TRef<AInterface> TyperExtension(TRef<IInterface> ABrute) noexcept {
   return TRef<AInterface>::Adopter(static_cast<AInterface*>(static_cast<void*>(ABrute.Detacher())));
 }
 
+}  // namespace detail
+
 // The interface AInterface of a dictionary's service, typed.
 template <class AInterface>
 bool TryGetExtension(const TDictionnaireExtensions& ADictionnaire, TRef<AInterface>& AExtension) {
   TRef<IInterface> brute;
-  const bool trouvee = ADictionnaire.TryGetNonType(AInterface::IID, brute);
-  AExtension = TyperExtension<AInterface>(std::move(brute));
+  const bool trouvee = ADictionnaire.TryGetNonType(detail::IIDExtension<AInterface>(), brute);
+  AExtension = detail::TyperExtension<AInterface>(std::move(brute));
   return trouvee;
+}
+
+// The same; a missing service raises EExtensionNonSupportee_GraveNePasIgnorer.
+template <class AInterface>
+TRef<AInterface> GetExtension(const TDictionnaireExtensions& ADictionnaire) {
+  return detail::TyperExtension<AInterface>(
+      ADictionnaire.GetNonType(detail::IIDExtension<AInterface>()));
 }
 
 }  // namespace kv

@@ -14,9 +14,11 @@
 // kept; EnPtrMethode and DepuisPtrMethode convert, and a value must go back to
 // its own type before it is called.
 //
-// No error of its own: calling an empty method is a null call.
+// No error of its own: calling an empty method is a null call; converting
+// anything but a method type does not compile.
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace kv {
@@ -75,14 +77,33 @@ ACible ConvertirCode(ASource ACode) noexcept {
 using TypePtrMethode = TMethod<void()>;
 static_assert(sizeof(TypePtrMethode) == 16);
 
+namespace detail {
+
+// A TMethod, or a method type declared from one (KV_DECLARER_TYPE_METHODE):
+// nothing more than the object and the code, which the conversions keep.
+template <class AMethode>
+concept EstMethode =
+    requires { typename AMethode::TypeSignature; } &&
+    std::is_convertible_v<const AMethode*, const TMethod<typename AMethode::TypeSignature>*> &&
+    sizeof(AMethode) == sizeof(TypePtrMethode);
+
+}  // namespace detail
+
 template <class AMethode>
 TypePtrMethode EnPtrMethode(const AMethode& AValeur) noexcept {
+  static_assert(detail::EstMethode<AMethode>,
+                "EnPtrMethode : la valeur doit être une méthode TMethod<...> ou d'un type méthode "
+                "déclaré");
   return {AValeur.Objet(), detail::ConvertirCode<TypePtrMethode::TypeCode>(AValeur.Code())};
 }
 
-// AValeur must have been made by EnPtrMethode from an AMethode.
+// AValeur must have been made by EnPtrMethode from an AMethode: nothing here
+// can tell (a TypePtrMethode carries no type).
 template <class AMethode>
 AMethode DepuisPtrMethode(const TypePtrMethode& AValeur) noexcept {
+  static_assert(detail::EstMethode<AMethode>,
+                "DepuisPtrMethode : le type demandé doit être un TMethod<...> ou un type méthode "
+                "déclaré");
   return AMethode(AValeur.Objet(),
                   detail::ConvertirCode<typename AMethode::TypeCode>(AValeur.Code()));
 }

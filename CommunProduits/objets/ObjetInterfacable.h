@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -49,6 +50,8 @@ namespace detail {
 // Answers a query for one of AInterfaces, as the class of AObjet declares them.
 template <class... AInterfaces, class AObjet>
 bool ChercherInterfaces(AObjet* AObjetCible, const TGUID& AGuid, void** AInterface) noexcept {
+  static_assert((std::is_convertible_v<AObjet*, AInterfaces*> && ...),
+                "KV_INTERFACES : la classe doit dériver de chaque interface listée");
   auto essayer = [&](auto* AVue) {
     using TypeInterface = std::remove_pointer_t<decltype(AVue)>;
     if (AGuid != TypeInterface::IID) return false;

@@ -60,10 +60,23 @@ class TRef {
   AType* FObjet = nullptr;
 };
 
+namespace detail {
+
+// An interface that a query by AInterface::IID answers as an AInterface: one
+// that names its own IID, unless it is IInterface (a direct child that forgot
+// it would be answered as IInterface; a deeper one cannot be told here).
+template <class AInterface>
+concept EstInterfaceInterrogeable = std::is_base_of_v<IInterface, AInterface> &&
+    (std::is_same_v<AInterface, IInterface> || AInterface::IID != IInterface::IID);
+
+}  // namespace detail
+
 // The interface AInterface of the object behind AObjet, through its interface
 // query; null when the object does not implement it.
 template <class AInterface, class ASource>
 TRef<AInterface> Interroger(ASource* AObjet) noexcept {
+  static_assert(detail::EstInterfaceInterrogeable<AInterface>,
+                "Interroger<I> : I doit être une interface qui déclare son propre IID");
   void* resultat = nullptr;
   if (!AObjet || AObjet->QueryInterface(AInterface::IID, &resultat) != S_OK) return nullptr;
   return TRef<AInterface>::Adopter(static_cast<AInterface*>(resultat));

@@ -39,7 +39,7 @@ class TSingletonDictionnaireExtensions : public TClasseFinalisable {
   }
   template <class AInterface>
   static TRef<AInterface> Get() {
-    return TyperExtension<AInterface>(GetNonType(AInterface::IID));
+    return GetExtension<AInterface>(GetDictionnaireExtensions());
   }
 
   static void FinaliserClasse();

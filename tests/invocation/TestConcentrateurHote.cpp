@@ -274,6 +274,36 @@ TEST(ConcentrateurHote, QueryInterfaceRepondPourLInterfaceDecriteIInterfaceEtRie
   EXPECT_EQ(genere->_Release(), compte) << "_Release through the stubs counts on the concentrator";
 }
 
+// C++ code calls through InterfaceGeneree<I> as an I, with this machine's
+// convention: anything else is refused rather than handed out.
+TEST(ConcentrateurHote, LInterfaceGenereeNEstRendueQueSousLeTypeEtLaConventionGeneres) {
+  struct TypeCasType {
+    const char* Nom;
+    TRef<TConcentrateurSonde> Concentrateur;
+    const char* Motif;
+  };
+  std::vector<TypeCasType> cas = {{"un autre type C++", ConcentrateurDe<ISonde>(), "ISonde"}};
+  if constexpr (AvecConventionSystemVX64) {
+    cas.push_back({"la convention Windows x64 sous System V",
+                   ConcentrateurDe<ICible>(TypeConventionAppel::caWindowsX64), "convention"});
+  }
+  for (const TypeCasType& c : cas) {
+    try {
+      const TRef<ICible> obtenu = c.Concentrateur->InterfaceGeneree<ICible>();
+      ADD_FAILURE() << c.Nom << " : une référence ICible a été rendue sans vérification";
+    } catch (const EInterfaceNonGenerable& e) {
+      const std::string message(e.Message().begin(), e.Message().end());
+      EXPECT_EQ(message.rfind("Erreur interne", 0), 0u) << c.Nom << " : " << message;
+      EXPECT_NE(message.find(c.Motif), std::string::npos) << c.Nom << " : " << message;
+    }
+  }
+  TRef<TConcentrateurSonde> sonde = ConcentrateurDe<ISonde>();
+  EXPECT_EQ(sonde->InterfaceGeneree<IInterface>().Get(), sonde->InterfaceGeneree().Get())
+      << "IInterface is always given, whatever was generated";
+  EXPECT_FALSE(Nouveau<TConcentrateurSonde>(true)->InterfaceGeneree<ICible>())
+      << "before GenererInterface there is nothing to check: null";
+}
+
 TEST(ConcentrateurHote, ChaqueResultatRendableRevientALAppelant) {
   TRef<TConcentrateurSonde> concentrateur = ConcentrateurDe<ISonde>();
   TRef<ISonde> genere = concentrateur->InterfaceGeneree<ISonde>();

@@ -117,7 +117,7 @@ TEST(ComparaisonLocale, CollationDeLaMachinePourLaLocaleDemandee) {
   lancement.Executable = "/usr/bin/localedef";
   lancement.Arguments = {"-i", "de_AT", "-f", "UTF-8", dossier.Chemin() / "de_AT.UTF-8"};
   // Compiling a locale takes seconds on an idle machine, far more on a loaded one.
-  lancement.Delai = std::chrono::minutes(2);
+  lancement.Delai = std::chrono::seconds(90);  // within the test runner's 120 s
   const tests::TypeResultat construction = tests::Lancer(lancement);
   ASSERT_EQ(construction.CodeSortie, 0) << construction.Sortie << construction.Erreur;
   const tests::TVariableTemporaire chemin("LOCPATH", dossier.Chemin().string());

@@ -32,6 +32,9 @@ tests::TypeResultat LancerAide(std::vector<std::string> AArguments) {
   tests::TypeLancement lancement;
   lancement.Executable = AIDE_TRACE;
   lancement.Arguments = std::move(AArguments);
+  // Thousands of lines, each opening the file under Windows: slow on a loaded
+  // machine, and no line may be lost for it.
+  lancement.Delai = std::chrono::seconds(90);  // within the test runner's 120 s
   return tests::Lancer(lancement);
 }
 

@@ -15,6 +15,9 @@
 // its own type before it is called.
 //
 // No error of its own: calling an empty method is a null call.
+//
+// Threads: a value without shared state; a call runs on the caller's thread,
+// under the thread rule of the object it designates.
 
 #include <cstdint>
 #include <utility>

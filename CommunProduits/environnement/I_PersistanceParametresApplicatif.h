@@ -1,5 +1,14 @@
 #pragma once
 
+// Errors: as the implementation (ImplPersistanceParametresXml.h); the list
+// raises as AjouterPersistance says below. Ownership: the list holds a counted
+// reference to each store, and GetPersistance answers a new one; GetDocument's
+// document and the node handles answered belong to the store, valid while it
+// lives and until it replaces its document (LireFichier,
+// ReInitialiserDocument, a corrupt file). Threads: interfaced objects, one
+// thread as objets/ObjetInterfacable.h; a document likewise
+// (plateforme/DocumentXml.h).
+
 #include <cstdint>
 #include <string_view>
 

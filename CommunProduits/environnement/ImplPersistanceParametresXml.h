@@ -8,8 +8,9 @@
 // store's version on the document in memory (GetVersion answers it) though
 // the file is unchanged.
 // Ownership: the store holds a counted reference to the special folders, and
-// owns its document and model; GetDocument and the node handles it answers
-// are valid while the store lives and until its document is replaced.
+// owns its document and model. GetDocument answers that document, valid while
+// the store lives; a node handle is valid until the document's content is
+// replaced (LireFichier, ReInitialiserDocument).
 // Threads: one thread, as objets/ObjetInterfacable.h and
 // plateforme/DocumentXml.h.
 

@@ -1,5 +1,23 @@
 #pragma once
 
+// The application object and its lifecycle (TApplicationKorvel below).
+//
+// Errors: the constructor raises what defining the platform restrictions,
+// taking the extension dictionary (Exception from a thread other than its
+// owner) and registering the services (EListError for one already there)
+// raise, having removed what it registered and run the early finalisation
+// phase. Execute hands each phase's kv::Exception to that phase's reporter;
+// another exception leaves it once Finaliser has run (one escaping Finaliser
+// replaces it). The Get... raise EExtensionNonSupportee_GraveNePasIgnorer for
+// a missing service.
+// Ownership: the services live in the process's extension dictionary, which
+// holds a counted reference to each, the information and context given
+// included; the application borrows the dictionary, which the destructor's
+// early finalisation phase frees.
+// Threads: the application is made, executed and destroyed on one thread,
+// which becomes the dictionary's only user: the main thread. The services of
+// this library belong to that thread unless their header says otherwise.
+
 #include <string>
 #include <string_view>
 

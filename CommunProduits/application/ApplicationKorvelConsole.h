@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: as ApplicationKorvel.h; Initialiser also raises kv::Exception when
+// the console wait's event cannot be created (ImplAttente.h). The reporters
+// write one line on standard error, which never raises, and set the exit code
+// (PointEntree.h). Ownership: as ApplicationKorvel.h; the dictionary holds the
+// wait. Threads: the main thread, as ApplicationKorvel.h.
+
 #include <string_view>
 
 #include "application/ApplicationKorvel.h"

@@ -4,8 +4,10 @@
 // such a wait from another thread. The implementation is ImplAttente.h.
 //
 // Errors: Reveiller never raises; Attendre passes on what the condition and
-// the idle jobs raise. Threads: Reveiller from any thread, the rest on the
-// main thread.
+// the idle jobs raise. Ownership: the implementation counts its references
+// atomically (objets/ObjetInterfacableAtomique.h), so another thread may hold
+// one to wake it; the condition is borrowed for the call. Threads: Reveiller
+// from any thread, the rest on the main thread.
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,10 @@
 // The process-wide place where notifications of general interest are
 // published and subscribed to: one multiple invoker per notification type.
 //
+// Errors: InvocateurEvenement raises what GetInvocateur raises
+// (GestionnaireInvocateursMultiples.h); a publication raises what its
+// subscribers raise, as the service's policy says
+// (ImplGestionGlobaleEvenements.h).
 // Threads: the main thread only, like the extension dictionary that holds the
 // service. Lifetime: the manager belongs to the service; hold neither it nor
 // an invoker beyond the service's life.

@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: as the implementation (ImplInformationApplication.h): only
+// SetEnvironnementDeploiement raises beyond std::bad_alloc. Ownership: answers
+// are values; the service is counted as objets/ObjetInterfacable.h. Threads:
+// the main thread, as the extension dictionary that holds it
+// (ApplicationKorvel.h).
+
 #include <cstdint>
 #include <string>
 

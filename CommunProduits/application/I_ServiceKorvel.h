@@ -3,7 +3,9 @@
 // The small periodic jobs that TServicesApplication runs (ServicesApplication.h).
 // Errors: a job may raise from any method; ServicesApplication.h says what
 // the registry does with it.
-// Threads: a job belongs to the main thread.
+// Ownership: the registry holds a counted reference to each job registered,
+// released when it is removed or when the early finalisation phase frees the
+// registry. Threads: a job belongs to the main thread.
 
 #include <cstdint>
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: making it raises only std::bad_alloc; a publication raises what its
+// first failing subscriber raises, the later subscribers not called.
+// Ownership: as below; the service is counted as objets/ObjetInterfacable.h.
+// Threads: the main thread, as I_GestionGlobaleEvenements.h.
+
 #include "application/I_GestionGlobaleEvenements.h"
 #include "invocation/GestionnaireInvocateursMultiples.h"
 #include "objets/ObjetInterfacable.h"

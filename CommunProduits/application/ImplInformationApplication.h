@@ -1,5 +1,16 @@
 #pragma once
 
+// Errors: the constructor without a version raises what reading the
+// executable's version raises on the process's first attempt
+// (EInfosVersionIllisibles, environnement/VersionFichier.h); reading the
+// environment never fails. SetEnvironnementDeploiement raises
+// EArgumentInvalide ("Environnement de déploiement inconnu : N"), changing
+// nothing, and, for the registry source, what the registry raises, the new
+// value kept in memory. The rest raises only std::bad_alloc.
+// Ownership: answers are copies. Threads: the object stays on one thread, as
+// objets/ObjetInterfacable.h (the application's on the main thread); the free
+// functions keep no state.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,12 @@
 #pragma once
 
+// Errors: Executer raises nothing: what escapes the application is described
+// on standard error and ends the program with exit code 1; an exception that
+// leaves noexcept code (a destructor) is described and ends the process at
+// once with code 1. DecrireExceptionFatale raises nothing. Ownership: Executer
+// owns the application it creates and destroys it. Threads: the main thread;
+// the exit code is a plain static, set by the reporters on that thread.
+
 #include <exception>
 #include <memory>
 

@@ -1,5 +1,12 @@
 #pragma once
 
+// The framework's exception classes.
+//
+// Errors: making an exception raises only std::bad_alloc (building its
+// message); reading one raises nothing. Ownership: an exception owns its
+// message; Message() is borrowed from it. Threads: no shared state; an
+// exception is a value like any other.
+
 #include <exception>
 #include <string>
 #include <string_view>

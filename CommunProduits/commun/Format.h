@@ -2,6 +2,11 @@
 
 // Text formatting with numbered arguments, as the framework's messages are
 // written.
+//
+// Errors: Formater raises EConvertError ("Format « ... » incorrect : ...") for
+// a format it cannot apply, and std::bad_alloc. Ownership: an argument only
+// looks at its text (below); the result is the caller's. Threads: no shared
+// state and no locale: any thread.
 
 #include <cstdint>
 #include <initializer_list>

@@ -2,6 +2,10 @@
 
 // Calendar dates of the framework's date-times: a double counting days since
 // 30 December 1899 (day 0), whose fraction is the time of day.
+//
+// Errors: nothing raises; JoursVersDateCivile of a day beyond the limit is the
+// caller's fault (the computation would overflow). Ownership: values only.
+// Threads: no state: any thread.
 
 #include <cstdint>
 

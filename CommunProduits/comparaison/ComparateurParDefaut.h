@@ -1,6 +1,13 @@
 #pragma once
 
 // The comparer a type declares as its own, chosen through a declaration class.
+//
+// Errors: TComparerDecl::GetComparateur raises EAbstractError ("Erreur
+// abstraite"); DefaultComparer raises EArgumentInvalide ("Classe de
+// déclaration de comparateur absente.") and what the declaration raises.
+// Ownership: a DefaultComparer holds a counted reference to its comparer.
+// Threads: the comparer is an interfaced object: one thread, as
+// objets/ObjetInterfacable.h.
 
 #include <type_traits>
 

@@ -1,5 +1,20 @@
 #pragma once
 
+// String comparers over the system's comparison or an ICU collator.
+//
+// Errors: Compare of a std::u16string longer than an int can count raises
+// EArgumentInvalide ("Chaîne trop longue pour être comparée"); the other
+// Compare raise nothing and answer -2 when the comparison fails. Making an ICU
+// comparer raises EErreurIcu (KVIcu.h) when ICU refuses the locale or the
+// strength, having closed what it opened.
+// Ownership: an ICU comparer owns its collator and, below identical strength,
+// a counted reference to a system comparer; it borrows its ICU manager, which
+// must outlive it. A set owns its three comparers (freed by Liberer) and
+// GetComparateur answers a borrowed reference, valid while the set lives.
+// Threads: made and freed on one thread, as objets/ObjetInterfacable.h;
+// Compare touches no count but runs ICU's comparison on the comparer's
+// collator.
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>

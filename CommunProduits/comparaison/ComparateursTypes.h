@@ -2,6 +2,12 @@
 
 // Comparison of two values of a type that the caller does not know at compile
 // time: every comparer takes the two values by address.
+//
+// Errors: nothing raises; a string comparison that fails answers -2.
+// Ownership: the values are borrowed for the call; the comparer object follows
+// objets/ObjetInterfacable.h. Threads: the functions keep no
+// state (the string ones go through the process's comparison entry,
+// IntercepteurCompareString.h); a comparer object stays on one thread.
 
 #include <cstdint>
 

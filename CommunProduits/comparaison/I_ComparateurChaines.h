@@ -1,5 +1,9 @@
 #pragma once
 
+// Errors, ownership and threads: as the implementation
+// (ComparateursChaines.h); an interfaced object, counted as
+// objets/ObjetInterfacable.h.
+
 #include <string>
 
 #include "objets/Interface.h"

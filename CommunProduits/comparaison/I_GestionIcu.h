@@ -1,5 +1,12 @@
 #pragma once
 
+// Errors: CreerComparateur raises as making a comparer does
+// (ComparateursChaines.h), and, by identifier, the system error
+// "LCIDToLocaleName" for a locale the system does not know (KVIcu.h).
+// Ownership: each comparer made is new, and the caller holds the only
+// reference; an ICU comparer must go before its manager. Threads: as
+// ImplGestionIcu.h.
+
 #include <cstdint>
 #include <string>
 

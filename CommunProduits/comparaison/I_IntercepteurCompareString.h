@@ -1,5 +1,9 @@
 #pragma once
 
+// Errors: nothing raises: a failure answers 0 with the system's last error
+// set. Ownership: the texts are borrowed for the call; the slot holds a
+// counted reference (IntercepteurCompareString.h). Threads: as the slot.
+
 #include <cstdint>
 
 #include "objets/Interface.h"

@@ -1,5 +1,19 @@
 #pragma once
 
+// ICU loaded at run time, and the manager that routes comparisons to it
+// (TGestionIcu below).
+//
+// Errors: ICU missing is no error; a manager whose ICU fails to initialise
+// raises EErreurIcu ("Erreur dans le composant ICU (..., code N)"), having
+// unloaded it; OuvrirCollationneur raises EErreurIcu too. Otherwise only
+// std::bad_alloc.
+// Ownership: the manager owns the loaded libraries and its interceptor; a
+// collator opened is the caller's to close with FermerCollationneur, before
+// the manager goes; comparers keep a plain pointer to it (below). The list of
+// active managers is never freed.
+// Threads: made and destroyed on the main thread (the interceptor slot's rule);
+// the list of active managers is not locked.
+
 // ICU's declarations give the entry points' types only: the library is never
 // linked, it is loaded while the program runs. The build defines
 // U_DISABLE_RENAMING so that the names below are ICU's unsuffixed ones.

@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: the constructor raises what NomLocaleDepuisLcid raises for the
+// user's locale and what making the comparers raises (EErreurIcu); the
+// comparisons raise nothing: a failure answers 0 with the system's last error
+// set. Ownership: owns its two sets of comparers; borrows its ICU manager,
+// which must outlive it. Threads: as IntercepteurCompareString.h.
+
 #include <cstdint>
 #include <string>
 

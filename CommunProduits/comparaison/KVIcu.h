@@ -1,6 +1,12 @@
 #pragma once
 
 // Helpers of the ICU manager and of its comparers.
+//
+// Errors: NomLocaleDepuisLcid raises Exception ("Erreur interne
+// (LCIDToLocaleName, 0x...) : ...") for a locale the system does not know;
+// the others raise nothing but std::bad_alloc. Ownership: values; the texts
+// are borrowed for the call. Threads: no state: any thread (the last system
+// error that MesurerTexte sets is the calling thread's).
 
 #include <cstdint>
 #include <string>

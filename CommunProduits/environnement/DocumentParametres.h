@@ -3,6 +3,10 @@
 // The text of a parameter document (see ImplPersistanceParametresXml.h), read
 // without any file: what the store reads from disk is untrusted.
 // Nothing here raises but std::bad_alloc.
+// Ownership: ADocument is the caller's, borrowed for the call;
+// LireDocumentParametres replaces its content, leaving it empty when the
+// bytes are not XML. Threads: no state of its own; ADocument's rule applies
+// (plateforme/DocumentXml.h: one thread at a time).
 
 #include <cstddef>
 #include <optional>

@@ -1,5 +1,9 @@
 #pragma once
 
+// Errors: the host application's implementation states its own. Ownership
+// and threads: an interfaced object, counted and kept on one thread as
+// objets/ObjetInterfacable.h; the special folders keep no reference to it.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: as the implementation (ImplDossierSpecial.h): EInstanceInvalide for
+// a bad option "instance", ECreationDossier for a folder that cannot be
+// created. Ownership: answers are values; a context passed in is borrowed for
+// the call. Threads: an interfaced object, one thread as
+// objets/ObjetInterfacable.h.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

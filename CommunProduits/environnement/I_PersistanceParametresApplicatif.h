@@ -1,5 +1,14 @@
 #pragma once
 
+// Errors: as the implementation (ImplPersistanceParametresXml.h); the list
+// raises as AjouterPersistance says below. Ownership: the list holds a counted
+// reference to each store, and GetPersistance answers a new one. GetDocument
+// answers the store's own document, valid while the store lives; a node
+// handle answered is valid until the store replaces its document's content
+// (LireFichier, ReInitialiserDocument). Threads: interfaced objects, one
+// thread as objets/ObjetInterfacable.h; a document likewise
+// (plateforme/DocumentXml.h).
+
 #include <cstdint>
 #include <string_view>
 

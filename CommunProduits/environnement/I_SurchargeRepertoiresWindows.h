@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: GetSurcharge raises EListError ("Surcharge de dossier « ... »
+// introuvable."); the rest raises only std::bad_alloc. Ownership: answers are
+// copies. Threads: an interfaced object, one thread as
+// objets/ObjetInterfacable.h.
+
 #include <string>
 #include <string_view>
 #include <vector>

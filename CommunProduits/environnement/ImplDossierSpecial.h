@@ -1,5 +1,17 @@
 #pragma once
 
+// The special folders (TDossierSpecial below).
+//
+// Errors: EInstanceInvalide ("La valeur « ... » de l'option « instance » est
+// refusée : ..."), ECreationDossier ("Impossible de créer le dossier « ... » :
+// ..."), EArgumentInvalide for a missing service or context, and what the
+// registry raises from the constructor; a failed call changes nothing but the
+// folders it created on the way.
+// Ownership: the object holds a counted reference to the application's
+// information; a context and overrides passed in are borrowed for the call.
+// Threads: one thread, as objets/ObjetInterfacable.h; the working folder is
+// computed on first demand without a lock.
+
 #include <string>
 #include <string_view>
 

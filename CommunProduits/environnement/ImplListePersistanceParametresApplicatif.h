@@ -1,5 +1,11 @@
 #pragma once
 
+// Errors: AjouterPersistance raises EArgumentInvalide ("Liste des paramètres :
+// aucun paramétrage à ajouter.") for a null store and EListError ("Doublons non
+// autorisés : le niveau N a déjà ses paramètres.") for a level already held,
+// changing nothing. Ownership: as below. Threads: one thread, as
+// objets/ObjetInterfacable.h.
+
 #include <map>
 
 #include "environnement/I_PersistanceParametresApplicatif.h"

@@ -1,5 +1,19 @@
 #pragma once
 
+// A parameter store in one XML file (TPersistanceParametresXml below).
+//
+// Errors: ELectureParametres, EEcritureParametres ("Impossible d'enregistrer
+// les paramètres « ... » ..."), EArgumentInvalide and ECreationDossier, as
+// each operation says below. A failed EcrireFichier has already stamped the
+// store's version on the document in memory (GetVersion answers it) though
+// the file is unchanged.
+// Ownership: the store holds a counted reference to the special folders, and
+// owns its document and model. GetDocument answers that document, valid while
+// the store lives; a node handle is valid until the document's content is
+// replaced (LireFichier, ReInitialiserDocument).
+// Threads: one thread, as objets/ObjetInterfacable.h and
+// plateforme/DocumentXml.h.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

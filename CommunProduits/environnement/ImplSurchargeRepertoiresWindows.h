@@ -1,5 +1,19 @@
 #pragma once
 
+// The folder overrides, in memory and in the machine's registry.
+//
+// Errors: GetSurcharge raises EListError; EnregistrerSurcharges raises what
+// the registry raises once the key is open (EEcritureRegistre), the values
+// before the failure staying written; a lock that another writer keeps too
+// long stops it silently, as does a key it cannot open. LireSurcharges and
+// NomSurchargeInstallation never raise for the system (std::bad_alloc aside
+// for the latter).
+// Ownership: the overrides object owns copies of its names and folders; the
+// functions borrow what they are given for the call. Threads: the object is
+// used on one thread, as objets/ObjetInterfacable.h; each function opens a
+// key of its own for the call (plateforme/Registre.h: a key on one thread at a
+// time).
+
 #include <map>
 #include <string>
 #include <string_view>

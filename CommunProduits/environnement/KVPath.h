@@ -1,5 +1,15 @@
 #pragma once
 
+// The framework's paths and the binaries' folder.
+//
+// Errors: Combine raises EArgumentInvalide ("... contient des caractères
+// interdits."); the rest raises only std::bad_alloc: a question about the
+// machine answers false or empty when it cannot tell. Ownership: the
+// Partie... functions answer views into their argument; the rest answers
+// values. Threads: any thread; CheminsLongsActives and the bin folders are
+// worked out once under the language's guard of local statics, and never
+// freed.
+
 #include <array>
 #include <cstddef>
 #include <span>

@@ -1,5 +1,9 @@
 #pragma once
 
+// Errors: nothing raises but std::bad_alloc. Ownership: answers are copies;
+// the process's argument list lives until the process ends. Threads: any
+// thread: the list is read once by the platform and never changes.
+
 #include <cstdint>
 #include <span>
 #include <string>

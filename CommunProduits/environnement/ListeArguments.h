@@ -1,5 +1,9 @@
 #pragma once
 
+// Errors: nothing raises but std::bad_alloc. Ownership: the object borrows the
+// list (below); answers are copies. Threads: no state of its own beyond the
+// borrowed list: as that list.
+
 #include <cstdint>
 #include <span>
 #include <string>

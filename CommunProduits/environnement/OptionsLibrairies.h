@@ -9,6 +9,14 @@
 // leaf field, its group and field names, its kind, its description and how to
 // reach it in a record. The table is built from the field names themselves, so
 // a name cannot drift from its field; a test checks that no field is left out.
+//
+// Errors: EcrireOption raises EValeurOptionInvalide ("La valeur "..." n'est
+// pas valide pour l'option ... : ... attendu."), leaving the record untouched;
+// the rest raises only std::bad_alloc. Ownership: the descriptors live in a
+// static table for the whole process; a field that ChampOption answers belongs
+// to the record given. Threads: OptionsLibrairiesCourantes is a plain record:
+// set it during start-up, on one thread, then read it from any thread; a
+// record written while others read it needs the caller's lock.
 
 #include <cstdint>
 #include <span>

@@ -8,6 +8,12 @@
 // On this machine the platform layer reports the emulated platform on the host
 // named by uname() (see plateforme/IdentificationSysteme.h), so the emulation
 // flags are the ones set here.
+//
+// Errors: the computation raises only std::bad_alloc; defining raises what
+// the identification raises, leaving the record undefined. Ownership: the
+// process-wide record is a static, never freed. Threads: defined once, on the
+// main thread before others start (the application's constructor), then read
+// from any thread; defining it is not synchronised.
 
 #include <string>
 

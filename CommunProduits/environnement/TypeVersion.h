@@ -2,6 +2,17 @@
 
 // Version values: an ordered list of unsigned 32-bit numbers of any length,
 // with their text, byte, XML and formatter forms and their order.
+//
+// Errors: ENumerosVersionInvalides, EArgumentInvalide and EConvertError, as
+// each operation says. Deserialiser and DeserialiserDepuisXml that fail leave
+// the version as it was (TryDepuisChaine empties it); Serialiser that fails
+// leaves the stream as serialisation/I_Formatter.h says; SerialiserDansXml
+// removes the old elements before it adds the new one, so a failure after
+// that (memory) leaves the node without them.
+// Ownership: a value; SerialiserDansXml answers a node handle of the caller's
+// document. GetComparateur answers a new counted reference.
+// Threads: no shared state; a comparer is an interfaced object, one thread as
+// objets/ObjetInterfacable.h.
 
 #include <compare>
 #include <cstdint>

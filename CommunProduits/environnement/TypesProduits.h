@@ -4,6 +4,9 @@
 // product, application kind and deployment environment, each with its fixed
 // table of codes. The codes end up in folder names and in the application
 // information, so they never change.
+//
+// Errors: nothing raises but std::bad_alloc. Ownership: the tables are
+// constants; answers are copies. Threads: any thread.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,14 @@
 
 // The version of executable files, read from their version record
 // (plateforme/RessourceVersion.h), and the running program's own version.
+//
+// Errors: EInfosVersionIllisibles ("Impossible de lire les informations de
+// version du fichier ...", with the system's text and code) for a file or
+// module without a readable record; nothing else but std::bad_alloc.
+// Threads: VersionFichier, VersionModule and LireInfosVersionFichier from any
+// thread (the reason of a failure is the calling thread's last system error);
+// the program's own version is read by the first call, on one thread (the
+// application's start-up), and the kept answer read from any thread after.
 
 #include <string_view>
 

@@ -25,6 +25,9 @@
 // No errors of their own; what the handler or the subscriber raises leaves
 // unchanged. A block refers to the frame of the call that made it and lives as
 // long as that call.
+//
+// Threads: no shared state: any thread. A block is valid only during the call
+// that made it, as said above, whatever thread reads it.
 
 #include <array>
 #include <cstddef>

@@ -2,6 +2,12 @@
 
 // Class references: one object per class that the framework describes at run
 // time, standing for the class itself.
+//
+// Errors: nothing raises; a class object is made without allocating.
+// Ownership: a class object belongs to its class's static storage and is
+// never destroyed; its name is borrowed from a literal. Threads: made on first
+// use under the language's guard of local statics, immutable afterwards: any
+// thread may ask for one and read it.
 
 #include <new>
 #include <string_view>

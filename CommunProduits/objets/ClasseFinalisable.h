@@ -1,5 +1,20 @@
 #pragma once
 
+// Static classes whose state is released in ordered phases (TClasseFinalisable
+// below).
+//
+// Errors: FinaliserTout raises nothing: what a finaliser raises is swallowed;
+// a list that keeps regrowing is left, with what remains, after
+// LimiteRecroissance regrowths. RecenserFinalisation raises std::bad_alloc,
+// the class then not registered.
+// Ownership: the lists keep only the finalisers' addresses; each class owns
+// its state and frees it in its finaliser.
+// Threads: the early and late lists are process-wide and unlocked: register in
+// them and run their phases from one thread at a time (start-up and shutdown
+// run on the main thread). The thread phase is the calling thread's own list.
+// The run at process exit includes the main thread's list only when the main
+// thread ends the process.
+
 #include <cstdint>
 
 #include "objets/ClasseNonInstanciable.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Errors, ownership, threads: nothing of its own (no instance, no state); each
+// descendant states its own.
+
 namespace kv {
 
 // Base of the static classes: all their operations and data are class-level and

@@ -1,6 +1,11 @@
 #pragma once
 
 // Interface conversions that must succeed.
+//
+// Errors: Convertir raises EIntfCastError ("Interface non supportée : {GUID}.")
+// when there is no object or it lacks the interface; nothing changes.
+// Ownership: the object is borrowed for the call; the answer is a new counted
+// reference. Threads: as the object queried (ObjetInterfacable.h).
 
 #include "commun/Exception.h"
 #include "objets/Guid.h"

@@ -40,6 +40,10 @@
 // raises EDescriptionInterface naming the interface and the method. A method
 // left out after the last listed one escapes this check until a described
 // interface derives from the interface.
+//
+// Threads: a description is built and checked on first use under the
+// language's guard of local statics, immutable afterwards: any thread may ask
+// for one. A failed check builds nothing; the next use checks again.
 
 #include <array>
 #include <cstddef>

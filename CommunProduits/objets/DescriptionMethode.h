@@ -16,6 +16,9 @@
 //
 // Errors: a type or form that descriptions refuse does not compile, nor does
 // a list of names that does not name each parameter.
+//
+// Threads: a description is made on first use under the language's guard of
+// local statics, immutable afterwards: any thread.
 
 #include <array>
 #include <cstddef>

@@ -37,6 +37,12 @@
 // compile. A record whose fields are all trivially copyable must be trivially
 // copyable itself (no copy or destructor of its own), since the serialization
 // layer copies such records as bytes.
+//
+// Errors: a refused type does not compile. At run time InfoTypeDe raises
+// nothing of its own; for an interface it raises as InfoTypeInterfaceDe
+// (EDescriptionInterface, DescriptionInterface.h). Threads: the descriptions
+// are constants, or built on first use under the language's guard of local
+// statics and immutable afterwards: any thread.
 
 #include <array>
 #include <cstddef>

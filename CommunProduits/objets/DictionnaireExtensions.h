@@ -1,5 +1,20 @@
 #pragma once
 
+// A dictionary of services found by interface GUID (TDictionnaireExtensions
+// below).
+//
+// Errors: AjouterExtension raises EListError ("Doublons non autorisés") for a
+// GUID already registered, keeping the existing entry; AjouterExtensions stops
+// at the first failure, the GUIDs before it staying registered; GetNonType
+// raises EExtensionNonSupportee_GraveNePasIgnorer ("Extension non recensée
+// {GUID}"). Otherwise only std::bad_alloc, changing nothing.
+// Ownership: each entry holds a counted reference to its object, released by
+// SupprimerExtension, Vider and the destructor (outside the map: a service
+// freed then may look the dictionary up). A lookup answers a new counted
+// reference.
+// Threads: no lock: one thread at a time. The process's dictionary is bound to
+// one thread (SingletonDictionnaireExtensions.h).
+
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>

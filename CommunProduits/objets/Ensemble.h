@@ -7,6 +7,12 @@
 // bytes. The set occupies that many bytes rounded up as every raw value is:
 // 3 to 4, 5 to 7 to 8 (TailleStockage), the bytes beyond staying zero, so that
 // its serializer copies and reads exactly the room C++ gives it.
+//
+// Errors: Inclure, Exclure and the list constructor raise EArgumentInvalide
+// ("Élément hors de l'ensemble.") for an element outside the range (a compile
+// error in a constant expression); Inclure and Exclure then leave the set
+// unchanged. Ownership: a value, its bytes held in place. Threads: no shared
+// state.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,13 @@
 #pragma once
 
+// Interface identifiers: their value, text form and hash.
+//
+// Errors: GuidLitteral refuses a malformed text at compile time; TexteVersGuid
+// answers false and leaves AGuid unchanged; NouveauGuid raises Exception
+// ("Erreur interne (getrandom, 0x...) : ...", or UuidCreate on Windows) when
+// the system gives no random bits; GuidVersTexte raises only std::bad_alloc.
+// Ownership: values only. Threads: no shared state: any thread.
+
 #include <array>
 #include <compare>
 #include <cstddef>

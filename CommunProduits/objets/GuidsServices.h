@@ -1,5 +1,8 @@
 #pragma once
 
+// Errors, ownership, threads: constants only; nothing raises, nothing is
+// owned, any thread reads them.
+
 #include "objets/Guid.h"
 
 namespace kv {

@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: nothing raises (noexcept). Ownership: a part does not count its
+// container; GetConteneur answers a new counted reference, or null. Counting
+// and lifetime of parts as ObjetInterfacable.h. Threads: as
+// ObjetInterfacable.h: a part and its container stay on one thread.
+
 #include "objets/Interface.h"
 #include "objets/Reference.h"
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// Errors: nothing raises; a refused extension answers false. Ownership: an
+// attached extension becomes a part of the object (its counting goes to the
+// object) and goes with it, as ObjetInterfacable.h says of extensions.
+// Threads: as ObjetInterfacable.h, one thread.
+
 #include "objets/I_AvecConteneur.h"
 #include "objets/Interface.h"
 

@@ -4,6 +4,14 @@
 // a class, found through the registry (SingletonMetaInfo.h). A descriptor is
 // extensible: other parts of the framework attach extensions that answer
 // further interfaces on its behalf (the instantiators of a class, say).
+//
+// Errors: GetNom and GetMetaInfoClasse raise only std::bad_alloc; the others
+// nothing. Ownership: the registry holds every descriptor and answers counted
+// references; a reference kept past the registry's end (the early
+// finalisation phase) keeps its descriptor, no longer known to a registry.
+// GetClasse answers a class object, never destroyed (Classe.h). Threads: as
+// the registry: its lock around every use from several threads
+// (SingletonMetaInfo.h).
 
 #include <string>
 

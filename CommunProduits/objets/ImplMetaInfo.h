@@ -1,5 +1,13 @@
 #pragma once
 
+// The registry's descriptors (I_MetaInfo.h).
+//
+// Errors: the constructors raise only std::bad_alloc; GetMetaInfoClasse
+// raises as the registry does (ListeMetaInfo.h). Ownership: made by the
+// registry with automatic freeing; a class descriptor holds a counted
+// reference to its parent's and borrows its class object (never destroyed).
+// Threads: as I_MetaInfo.h.
+
 #include <string>
 
 #include "objets/I_MetaInfo.h"

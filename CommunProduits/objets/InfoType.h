@@ -10,6 +10,12 @@
 // wherever it is asked for). The objects refer to the types of their parts
 // through access functions rather than pointers, so that types may refer to
 // one another (an interface whose method takes another that refers back).
+//
+// Errors: an access function raises what making its description raises:
+// EDescriptionInterface for an interface whose description does not match its
+// declaration (DescriptionInterface.h); nothing else. Ownership: descriptions,
+// their names, spans and pointers are static, valid for the whole process.
+// Threads: immutable once made: any thread.
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,12 @@
 #pragma once
 
+// The root interface and the result of its queries.
+//
+// Errors: nothing raises (noexcept). Ownership: a successful QueryInterface
+// hands the caller a counted reference, which the caller releases (TRef does,
+// Reference.h). Threads: as the implementing object: one thread for
+// TObjetInterfacable (ObjetInterfacable.h), any for TObjetInterfacableAtomique.
+
 #include <cstdint>
 
 #include "objets/Guid.h"

@@ -1,5 +1,17 @@
 #pragma once
 
+// The registry of descriptors (TListeMetaInfo below).
+//
+// Errors: GetGuidMetaInfo raises EIntfCastError ("Interface non supportée :
+// ...") for a null or foreign descriptor and, as NouveauGuid, Exception when
+// the system gives no random bits, changing nothing; the rest raises only
+// std::bad_alloc. GetMetaInfo that runs out of memory may leave its new
+// descriptor known by GUID and not under all its names.
+// Ownership: the registry holds a counted reference to every descriptor it
+// made, released by its destructor; lookups answer new counted references.
+// Threads: no lock: one thread at a time, or the process's lock
+// (SingletonMetaInfo.h).
+
 #include <initializer_list>
 #include <span>
 #include <string>

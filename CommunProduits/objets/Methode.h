@@ -16,6 +16,9 @@
 //
 // No error of its own: calling an empty method is a null call; converting
 // anything but a method type does not compile.
+//
+// Threads: a value without shared state; a call runs on the caller's thread,
+// under the thread rule of the object it designates.
 
 #include <cstdint>
 #include <type_traits>

@@ -3,6 +3,11 @@
 // Interfaced objects: counted references, parts of containers, verified
 // destruction.
 //
+// The thread and lifetime rules below hold for the whole objets library; its
+// other headers refer to them ("as ObjetInterfacable.h") and add their own.
+// What is immutable once made (class objects, type descriptions, GUIDs) may be
+// read from any thread.
+//
 // Threads. Reference counts are plain integers, not atomic: an object, the
 // references to it, its parts and its container stay on one thread for their
 // whole life. Hand none of them to another thread.

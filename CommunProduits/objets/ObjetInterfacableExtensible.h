@@ -1,5 +1,13 @@
 #pragma once
 
+// Errors: nothing raises; AjouterExtension answers false, changing nothing,
+// for a refused extension or for want of memory. Ownership: an extension
+// becomes a part of its owner (as ObjetInterfacable.h): one made with
+// automatic freeing goes with the owner; one freed by hand first leaves the
+// owner's table (PartieLiberee), and one that outlives the owner is told it is
+// gone. Threads: as ObjetInterfacable.h: the owner and its extensions stay on
+// one thread.
+
 #include <unordered_map>
 
 #include "objets/Guid.h"

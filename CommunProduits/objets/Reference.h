@@ -1,5 +1,13 @@
 #pragma once
 
+// Errors: nothing raises (noexcept); releasing a last reference runs the
+// object's destruction, which raises nothing either (ObjetInterfacable.h).
+// Ownership: a TRef holds one counted reference; Adopter takes over one the
+// caller counted, Detacher hands it to the caller. Get and operator-> answer a
+// borrowed pointer, valid while a reference is held. Threads: a TRef is used by
+// one thread at a time; the count follows the object's rule (one thread for
+// TObjetInterfacable, any for TObjetInterfacableAtomique).
+
 #include <cstddef>
 #include <type_traits>
 #include <utility>

@@ -1,5 +1,19 @@
 #pragma once
 
+// The process's extension dictionary (TSingletonDictionnaireExtensions
+// below).
+//
+// Errors: every operation but DefinirFabrique and FinaliserClasse raises
+// Exception ("On ne doit pas accéder aux extensions plusieurs threads.") on a
+// thread other than the owner, changing nothing; otherwise as
+// TDictionnaireExtensions (DictionnaireExtensions.h).
+// Ownership: the class owns the dictionary, whether made by it or by the
+// factory, and frees it in the early finalisation phase: the reference
+// GetDictionnaireExtensions answers is valid until then.
+// Threads: the first thread that reaches it is its only user for the life of
+// the process; DefinirFabrique is not synchronised: set it from that thread,
+// before the first access.
+
 #include <initializer_list>
 
 #include "objets/ClasseFinalisable.h"

@@ -1,5 +1,15 @@
 #pragma once
 
+// The process's meta-information registry (TSingletonMetaInfo below).
+//
+// Errors: as TListeMetaInfo (ListeMetaInfo.h); the first operation, which
+// makes the registry, may raise std::bad_alloc.
+// Ownership: the class owns the registry and its lock; both go in the early
+// finalisation phase. Lookups answer counted references (I_MetaInfo.h).
+// Threads: the registry has no lock of its own: code that uses it from several
+// threads brackets each use with EntrerSectionCritique and
+// SortirSectionCritique, and the first use must come from one thread.
+
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -13,10 +23,7 @@ namespace kv {
 // made, with the lock, by the first operation (the lock operations included)
 // and freed by the early finalisation phase; a later operation makes a new,
 // empty one, so descriptors and their extensions do not survive that phase.
-//
-// The registry itself has no lock. Code that uses it from several threads
-// brackets each use with EntrerSectionCritique and SortirSectionCritique; the
-// first use, which makes it, must come from one thread (start-up does).
+// The first use, which makes it, must come from one thread (start-up does).
 class TSingletonMetaInfo : public TClasseFinalisable {
  public:
   static TRef<IMetaInfo> GetMetaInfo(const TGUID& AGuid, std::u16string_view ANom,

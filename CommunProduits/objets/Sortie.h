@@ -8,6 +8,9 @@
 //   virtual void LireNom(TSortie<std::u16string> ANom) = 0;   // declaration
 //   void LireNom(TSortie<std::u16string> ANom) override { *ANom = u"x"; }
 //   std::u16string nom;  service->LireNom(TSortie(nom));      // call
+//
+// Errors: none. Ownership: borrows the caller's variable, which must outlive
+// the call. Threads: no state of its own; the variable's rule applies.
 
 #include <type_traits>
 

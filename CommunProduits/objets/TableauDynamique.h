@@ -6,6 +6,18 @@
 // reference count and the element count, so that copies share one block and
 // code that knows only the element size (a serializer) can create, share and
 // free blocks that typed C++ code made, and the other way round.
+//
+// Errors: AllouerBlocTableauDynamique and the sized constructors raise
+// EArgumentInvalide ("Taille de tableau dynamique négative.") for a negative
+// count or size and std::bad_alloc for too large a block; a constructor whose
+// element construction raises destroys the elements built, frees the block
+// and lets the exception through. Nothing else raises.
+// Ownership: values sharing a block count it; the last one destroys the
+// elements and frees it; a constant block (negative count) is never changed
+// nor freed. data(), operator[] and Valeurs are borrowed: valid while a value
+// holds the block.
+// Threads: the count is a plain integer: a block and every value sharing it
+// stay on one thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,10 @@
 // (-1 when there is none). TypeTableauOuvert is that pair as it lies in
 // memory; TTableauOuvert<T> is the same layout with the element type, for
 // described interfaces (passed by value, it takes two argument registers).
+//
+// Errors: none. Ownership: borrows the caller's values, never copied: they
+// must outlive the call. Threads: no state of its own; the values' rule
+// applies.
 
 #include <cstddef>
 #include <cstdint>

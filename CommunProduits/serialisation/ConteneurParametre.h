@@ -34,7 +34,9 @@ class TConteneurParametre {
   TConteneurParametre(const TConteneurParametre&) = delete;
   TConteneurParametre& operator=(const TConteneurParametre&) = delete;
 
-  const std::u16string& GetNom() const noexcept { return FNom; }
+  std::u16string_view GetNom() const noexcept {
+    return {FNomLong ? FNomLong.get() : FNomLocal, FLongueurNom};
+  }
   // Address of the storage holding the value.
   void* GetAdresseValeur() const noexcept { return FAdresseValeur; }
 
@@ -42,12 +44,19 @@ class TConteneurParametre {
   // New entries are null; entries dropped are not freed. Raises
   // EArgumentInvalide for a negative count.
   void SetNombreSousConteneurs(std::int32_t ANombre);
-  // Indices from 0; one out of range raises EListError.
-  TConteneurParametre* GetSousConteneur(std::int32_t AIndice) const;
-  void SetSousConteneur(std::int32_t AIndice, TConteneurParametre* AConteneur);
+  // Indices from 0; one out of range raises EListError. Inline: serializers
+  // go through them for every field and element.
+  TConteneurParametre* GetSousConteneur(std::int32_t AIndice) const {
+    return FSousConteneurs[Indice(FSousConteneurs, AIndice)];
+  }
+  void SetSousConteneur(std::int32_t AIndice, TConteneurParametre* AConteneur) {
+    FSousConteneurs[Indice(FSousConteneurs, AIndice)] = AConteneur;
+  }
 
   std::int32_t GetNombreConteneursCouples() const noexcept;
-  TConteneurParametre* GetConteneurCouple(std::int32_t AIndice) const;
+  TConteneurParametre* GetConteneurCouple(std::int32_t AIndice) const {
+    return FConteneursCouples[Indice(FConteneursCouples, AIndice)];
+  }
   // Appends AConteneur to the coupled containers; no check, one way.
   void CouplerAvec(TConteneurParametre* AConteneur);
 
@@ -55,7 +64,22 @@ class TConteneurParametre {
   void SetAdresseValeur(void* AAdresse) noexcept { FAdresseValeur = AAdresse; }
 
  private:
-  std::u16string FNom;
+  static std::size_t Indice(const std::vector<TConteneurParametre*>& AListe, std::int32_t AIndice) {
+    if (AIndice < 0 || static_cast<std::size_t>(AIndice) >= AListe.size()) {
+      LeverIndice(AIndice, AListe.size());
+    }
+    return static_cast<std::size_t>(AIndice);
+  }
+  [[noreturn]] static void LeverIndice(std::int32_t AIndice, std::size_t ANombre);
+
+  // Names of up to NomLocal units, as parameter and field names are, need no
+  // allocation of their own: a container tree is made for every value
+  // written or read.
+  static constexpr std::size_t NomLocal = 24;
+
+  char16_t FNomLocal[NomLocal];
+  std::unique_ptr<char16_t[]> FNomLong;  // names longer than FNomLocal
+  std::size_t FLongueurNom;
   void* FAdresseValeur;
   std::vector<TConteneurParametre*> FSousConteneurs;
   std::vector<TConteneurParametre*> FConteneursCouples;

@@ -13,11 +13,20 @@ void TConteneurParametre::LeverIndice(std::int32_t AIndice, std::size_t ANombre)
 }
 
 TConteneurParametre::TConteneurParametre(std::u16string_view ANom, void* AAdresseValeur)
-    : FNomLong(ANom.size() > NomLocal ? std::make_unique_for_overwrite<char16_t[]>(ANom.size())
-                                      : nullptr),
-      FLongueurNom(ANom.size()),
-      FAdresseValeur(AAdresseValeur) {
+    : FAdresseValeur(AAdresseValeur) {
+  Nommer(ANom);
+}
+
+void TConteneurParametre::Nommer(std::u16string_view ANom) {
+  FNomLong = ANom.size() > NomLocal ? std::make_unique_for_overwrite<char16_t[]>(ANom.size())
+                                    : nullptr;
+  FLongueurNom = ANom.size();
   std::copy(ANom.begin(), ANom.end(), FNomLong ? FNomLong.get() : FNomLocal);
+}
+
+void TConteneurParametre::Recommencer(std::u16string_view ANom) {
+  Nommer(ANom);
+  FConteneursCouples.clear();
 }
 
 std::int32_t TConteneurParametre::GetNombreSousConteneurs() const noexcept {

@@ -26,6 +26,8 @@
 
 namespace kv {
 
+class TSerialisateurParametre;
+
 class TConteneurParametre {
  public:
   // No sub-containers, no couplings.
@@ -60,6 +62,10 @@ class TConteneurParametre {
   // Appends AConteneur to the coupled containers; no check, one way.
   void CouplerAvec(TConteneurParametre* AConteneur);
 
+  // For a serializer handing out again a container it kept: named ANom, no
+  // couplings. Raises std::bad_alloc, unchanged, when memory runs out.
+  void Recommencer(std::u16string_view ANom);
+
  protected:
   void SetAdresseValeur(void* AAdresse) noexcept { FAdresseValeur = AAdresse; }
 
@@ -71,6 +77,9 @@ class TConteneurParametre {
     return static_cast<std::size_t>(AIndice);
   }
   [[noreturn]] static void LeverIndice(std::int32_t AIndice, std::size_t ANombre);
+  void Nommer(std::u16string_view ANom);
+
+  friend class TSerialisateurParametre;
 
   // Names of up to NomLocal units, as parameter and field names are, need no
   // allocation of their own: a container tree is made for every value
@@ -79,8 +88,11 @@ class TConteneurParametre {
 
   char16_t FNomLocal[NomLocal];
   std::unique_ptr<char16_t[]> FNomLong;  // names longer than FNomLocal
-  std::size_t FLongueurNom;
+  std::size_t FLongueurNom = 0;
   void* FAdresseValeur;
+  // The serializer that made it and may keep it for reuse once emptied
+  // (TSerialisateurParametre::NouveauConteneur); not a reference.
+  const TSerialisateurParametre* FReutilisablePar = nullptr;
   std::vector<TConteneurParametre*> FSousConteneurs;
   std::vector<TConteneurParametre*> FConteneursCouples;
 };

@@ -12,8 +12,10 @@
 // and fixed arrays must take at least one byte; anything else raises
 // EReadError.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "objets/Reference.h"
 #include "serialisation/ConteneurParametre.h"
@@ -42,7 +44,9 @@ class TSerialisateurParametre : public TObjetSerialisable,
   // shared by references.
   explicit TSerialisateurParametre(bool ALiberationAutomatique = true) noexcept;
 
-  // Releases the value (LibererValeur) and destroys the container.
+  // Releases the value (LibererValeur) and destroys the container, or keeps
+  // it for the next CreerConteneur when it is one NouveauConteneur made, without
+  // sub-containers, and EstReutilisable says so.
   void LibererConteneur(TConteneurParametre* AConteneur, bool ALibererObjets) override;
   // 8.
   std::int32_t GetAlignement() override;
@@ -69,7 +73,25 @@ class TSerialisateurParametre : public TObjetSerialisable,
   void SerialiserPourTrace(IFormatter& AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
  protected:
-  ~TSerialisateurParametre() override = default;
+  // Frees the container kept for reuse, if any.
+  ~TSerialisateurParametre() override;
+
+  // A container of class AConteneur for CreerConteneur: the one LibererConteneur
+  // kept, renamed ANom and uncoupled, else a new one made of ANom and
+  // AArguments. A container tree is made and disposed of for every value
+  // written or read: allocating and freeing its containers was most of the
+  // cost. For classes whose containers hold no serializer: a kept one must not
+  // keep its serializer alive, and goes without calling it.
+  template <class AConteneur, class... AArguments>
+  TConteneurParametre* NouveauConteneur(std::u16string_view ANom, AArguments&&... AAutres) {
+    if (TConteneurParametre* garde = ReprendreConteneur(ANom)) return garde;
+    auto* conteneur = new AConteneur(ANom, std::forward<AArguments>(AAutres)...);
+    conteneur->FReutilisablePar = this;
+    return conteneur;
+  }
+  // Whether an emptied container NouveauConteneur made still suits this
+  // serializer. True here.
+  virtual bool EstReutilisable(const TConteneurParametre& AConteneur);
 
   // Checks a size read from a description; raises EReadError naming AQuoi.
   static std::int32_t VerifierTailleLue(std::int64_t ATaille, std::u16string_view AQuoi);
@@ -77,6 +99,13 @@ class TSerialisateurParametre : public TObjetSerialisable,
   // C++ makes none, and an array of them escapes every size check (a count
   // of 2^24 times 2^24 elements of nothing).
   static std::int32_t VerifierTailleNonNulle(std::int32_t ATaille, std::u16string_view AQuoi);
+
+ private:
+  TConteneurParametre* ReprendreConteneur(std::u16string_view ANom);
+
+  // At most one, taken and put back atomically: serializers are shared
+  // between threads.
+  std::atomic<TConteneurParametre*> FConteneurGarde{nullptr};
 };
 
 // Rounds up the size of a raw value: n above 7, otherwise the smallest power of

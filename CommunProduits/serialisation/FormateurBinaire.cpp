@@ -174,6 +174,8 @@ void ParTaille(std::size_t ATaille, AFaire&& AFaireAvec) {
     AFaireAvec([](void* A, const void* B) { std::memcpy(A, B, decltype(ATailleFixe)::value); });
   };
   switch (ATaille) {
+    case 0:  // nothing to copy, and the places may be null
+      return AFaireAvec([](void*, const void*) {});
     case 1:
       return fixe(std::integral_constant<std::size_t, 1>{});
     case 2:

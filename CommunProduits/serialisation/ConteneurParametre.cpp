@@ -18,8 +18,8 @@ TConteneurParametre::TConteneurParametre(std::u16string_view ANom, void* AAdress
 }
 
 void TConteneurParametre::Nommer(std::u16string_view ANom) {
-  FNomLong = ANom.size() > NomLocal ? std::make_unique_for_overwrite<char16_t[]>(ANom.size())
-                                    : nullptr;
+  FNomLong =
+      ANom.size() > NomLocal ? std::make_unique_for_overwrite<char16_t[]>(ANom.size()) : nullptr;
   FLongueurNom = ANom.size();
   std::copy(ANom.begin(), ANom.end(), FNomLong ? FNomLong.get() : FNomLocal);
 }

@@ -7,7 +7,8 @@
 //
 // A container is made by its serializer's CreerConteneur and disposed of by
 // the same serializer's LibererConteneur, which releases the value and the
-// sub-containers. A container owns its name and storage, not its
+// sub-containers, and may keep the emptied container to hand it out again,
+// renamed and uncoupled, as a new one. A container owns its name and storage, not its
 // sub-containers nor its coupled containers. Destroying one ends the life of
 // the C++ objects in its storage (a string's memory, an interface's count)
 // but frees no object that the value points to.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The stream over memory. Errors as Flux.h says; the stream owns its bytes;
+// one thread at a time.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +35,9 @@ class TFluxMemoire : public TFlux {
 
   // Everything the stream holds; valid until the next write.
   std::span<const std::uint8_t> GetOctets() const noexcept { return {FOctets.get(), FTaille}; }
-  std::vector<std::uint8_t> CopierOctets() const { return {GetOctets().begin(), GetOctets().end()}; }
+  std::vector<std::uint8_t> CopierOctets() const {
+    return {GetOctets().begin(), GetOctets().end()};
+  }
 
  private:
   // Room for ACapacite bytes at least, the bytes held kept.

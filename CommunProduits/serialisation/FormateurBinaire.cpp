@@ -102,7 +102,8 @@ std::u16string_view NomGenre(std::uint8_t AGenre) {
 template <std::size_t AOctets>
 std::array<std::uint8_t, AOctets> PetitBoutiste(std::uint64_t AValeur) noexcept {
   std::array<std::uint8_t, AOctets> octets;
-  for (std::size_t i = 0; i < AOctets; ++i) octets[i] = static_cast<std::uint8_t>(AValeur >> (8 * i));
+  for (std::size_t i = 0; i < AOctets; ++i)
+    octets[i] = static_cast<std::uint8_t>(AValeur >> (8 * i));
   return octets;
 }
 
@@ -327,8 +328,9 @@ void TFormateurBinaire::EcrireTexte(TypeGenre AGenre, std::u16string_view ATexte
                   {static_cast<unsigned long long>(ATexte.size())});
   }
   std::vector<std::uint8_t> converties;
-  EcrireEnregistrement(AGenre, {PetitBoutiste<4>(ATexte.size()),
-                                EnPetitBoutiste(std::span(ATexte.data(), ATexte.size()), converties)});
+  EcrireEnregistrement(AGenre,
+                       {PetitBoutiste<4>(ATexte.size()),
+                        EnPetitBoutiste(std::span(ATexte.data(), ATexte.size()), converties)});
 }
 
 void TFormateurBinaire::EcrireBooleen(bool AValeur) {
@@ -633,7 +635,8 @@ std::vector<std::int32_t> TFormateurBinaire::LireTableauEntiers() {
 void TFormateurBinaire::LireOctets(void* ADestination, std::size_t ANombre) {
   VerifierLecture();
   // The plain record that was written, the common case, is read at once.
-  if (LireOctetsALaSuite(static_cast<std::uint8_t*>(ADestination), ANombre, ANombre, 1) == 1) return;
+  if (LireOctetsALaSuite(static_cast<std::uint8_t*>(ADestination), ANombre, ANombre, 1) == 1)
+    return;
   TGardeLecture garde(*this);
   LireGenre(TypeGenre::Octets);
   const std::uint64_t nombre = LireNombre(8);

@@ -2,7 +2,9 @@
 
 // The base of the parameter serializers (I_SerialisateurParametre.h): a
 // serialisable object whose description can be written, read back and traced,
-// immutable once built and shared by counted references.
+// immutable once built and shared by counted references, between threads too:
+// the one emptied container it may keep for reuse is taken and put back
+// atomically, and freed with it.
 //
 // Limits on what is read. A description or a value read from a stream never
 // makes the reader touch memory out of bounds nor allocate more than the

@@ -346,8 +346,8 @@ TEST_F(Serialisateurs, ConteneurRepriRepartCommeNeuf) {
   TTableauDynamique<std::int32_t> valeurs{7, 8};
   TConteneurParametre* plein = tableau->CreerConteneur(u"T");
   tableau->CopierValeur(&valeurs, plein->GetAdresseValeur(), false);
-  tableau->GetInfoElements()->CopierValeur(&valeurs[1], plein->GetSousConteneur(0)->GetAdresseValeur(),
-                                           false);
+  tableau->GetInfoElements()->CopierValeur(&valeurs[1],
+                                           plein->GetSousConteneur(0)->GetAdresseValeur(), false);
   tableau->LibererConteneur(plein, false);
   EXPECT_EQ(valeurs.NombreReferences(), 1) << "a released container holds no block";
   TConteneurParametre* vide = tableau->CreerConteneur(u"T");

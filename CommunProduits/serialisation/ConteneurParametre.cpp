@@ -6,25 +6,28 @@
 #include "commun/Format.h"
 
 namespace kv {
-namespace {
 
-[[noreturn]] void LeverIndice(std::int32_t AIndice, std::size_t ANombre) {
+void TConteneurParametre::LeverIndice(std::int32_t AIndice, std::size_t ANombre) {
   throw EListError(Formater(u"Indice de conteneur hors limites : %0:d (%1:d conteneurs).",
                             {AIndice, static_cast<long long>(ANombre)}));
 }
 
-TConteneurParametre* Element(const std::vector<TConteneurParametre*>& AListe,
-                             std::int32_t AIndice) {
-  if (AIndice < 0 || static_cast<std::size_t>(AIndice) >= AListe.size()) {
-    LeverIndice(AIndice, AListe.size());
-  }
-  return AListe[static_cast<std::size_t>(AIndice)];
+TConteneurParametre::TConteneurParametre(std::u16string_view ANom, void* AAdresseValeur)
+    : FAdresseValeur(AAdresseValeur) {
+  Nommer(ANom);
 }
 
-}  // namespace
+void TConteneurParametre::Nommer(std::u16string_view ANom) {
+  FNomLong =
+      ANom.size() > NomLocal ? std::make_unique_for_overwrite<char16_t[]>(ANom.size()) : nullptr;
+  FLongueurNom = ANom.size();
+  std::copy(ANom.begin(), ANom.end(), FNomLong ? FNomLong.get() : FNomLocal);
+}
 
-TConteneurParametre::TConteneurParametre(std::u16string_view ANom, void* AAdresseValeur)
-    : FNom(ANom), FAdresseValeur(AAdresseValeur) {}
+void TConteneurParametre::Recommencer(std::u16string_view ANom) {
+  Nommer(ANom);
+  FConteneursCouples.clear();
+}
 
 std::int32_t TConteneurParametre::GetNombreSousConteneurs() const noexcept {
   return static_cast<std::int32_t>(FSousConteneurs.size());
@@ -37,21 +40,8 @@ void TConteneurParametre::SetNombreSousConteneurs(std::int32_t ANombre) {
   FSousConteneurs.resize(static_cast<std::size_t>(ANombre), nullptr);
 }
 
-TConteneurParametre* TConteneurParametre::GetSousConteneur(std::int32_t AIndice) const {
-  return Element(FSousConteneurs, AIndice);
-}
-
-void TConteneurParametre::SetSousConteneur(std::int32_t AIndice, TConteneurParametre* AConteneur) {
-  Element(FSousConteneurs, AIndice);  // checks the index
-  FSousConteneurs[static_cast<std::size_t>(AIndice)] = AConteneur;
-}
-
 std::int32_t TConteneurParametre::GetNombreConteneursCouples() const noexcept {
   return static_cast<std::int32_t>(FConteneursCouples.size());
-}
-
-TConteneurParametre* TConteneurParametre::GetConteneurCouple(std::int32_t AIndice) const {
-  return Element(FConteneursCouples, AIndice);
 }
 
 void TConteneurParametre::CouplerAvec(TConteneurParametre* AConteneur) {

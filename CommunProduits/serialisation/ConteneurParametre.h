@@ -7,7 +7,8 @@
 //
 // A container is made by its serializer's CreerConteneur and disposed of by
 // the same serializer's LibererConteneur, which releases the value and the
-// sub-containers. A container owns its name and storage, not its
+// sub-containers, and may keep the emptied container to hand it out again,
+// renamed and uncoupled, as a new one. A container owns its name and storage, not its
 // sub-containers nor its coupled containers. Destroying one ends the life of
 // the C++ objects in its storage (a string's memory, an interface's count)
 // but frees no object that the value points to.
@@ -34,6 +35,8 @@
 
 namespace kv {
 
+class TSerialisateurParametre;
+
 class TConteneurParametre {
  public:
   // No sub-containers, no couplings.
@@ -42,7 +45,9 @@ class TConteneurParametre {
   TConteneurParametre(const TConteneurParametre&) = delete;
   TConteneurParametre& operator=(const TConteneurParametre&) = delete;
 
-  const std::u16string& GetNom() const noexcept { return FNom; }
+  std::u16string_view GetNom() const noexcept {
+    return {FNomLong ? FNomLong.get() : FNomLocal, FLongueurNom};
+  }
   // Address of the storage holding the value.
   void* GetAdresseValeur() const noexcept { return FAdresseValeur; }
 
@@ -50,21 +55,53 @@ class TConteneurParametre {
   // New entries are null; entries dropped are not freed. Raises
   // EArgumentInvalide for a negative count.
   void SetNombreSousConteneurs(std::int32_t ANombre);
-  // Indices from 0; one out of range raises EListError.
-  TConteneurParametre* GetSousConteneur(std::int32_t AIndice) const;
-  void SetSousConteneur(std::int32_t AIndice, TConteneurParametre* AConteneur);
+  // Indices from 0; one out of range raises EListError. Inline: serializers
+  // go through them for every field and element.
+  TConteneurParametre* GetSousConteneur(std::int32_t AIndice) const {
+    return FSousConteneurs[Indice(FSousConteneurs, AIndice)];
+  }
+  void SetSousConteneur(std::int32_t AIndice, TConteneurParametre* AConteneur) {
+    FSousConteneurs[Indice(FSousConteneurs, AIndice)] = AConteneur;
+  }
 
   std::int32_t GetNombreConteneursCouples() const noexcept;
-  TConteneurParametre* GetConteneurCouple(std::int32_t AIndice) const;
+  TConteneurParametre* GetConteneurCouple(std::int32_t AIndice) const {
+    return FConteneursCouples[Indice(FConteneursCouples, AIndice)];
+  }
   // Appends AConteneur to the coupled containers; no check, one way.
   void CouplerAvec(TConteneurParametre* AConteneur);
+
+  // For a serializer handing out again a container it kept: named ANom, no
+  // couplings. Raises std::bad_alloc, unchanged, when memory runs out.
+  void Recommencer(std::u16string_view ANom);
 
  protected:
   void SetAdresseValeur(void* AAdresse) noexcept { FAdresseValeur = AAdresse; }
 
  private:
-  std::u16string FNom;
+  static std::size_t Indice(const std::vector<TConteneurParametre*>& AListe, std::int32_t AIndice) {
+    if (AIndice < 0 || static_cast<std::size_t>(AIndice) >= AListe.size()) {
+      LeverIndice(AIndice, AListe.size());
+    }
+    return static_cast<std::size_t>(AIndice);
+  }
+  [[noreturn]] static void LeverIndice(std::int32_t AIndice, std::size_t ANombre);
+  void Nommer(std::u16string_view ANom);
+
+  friend class TSerialisateurParametre;
+
+  // Names of up to NomLocal units, as parameter and field names are, need no
+  // allocation of their own: a container tree is made for every value
+  // written or read.
+  static constexpr std::size_t NomLocal = 24;
+
+  char16_t FNomLocal[NomLocal];
+  std::unique_ptr<char16_t[]> FNomLong;  // names longer than FNomLocal
+  std::size_t FLongueurNom = 0;
   void* FAdresseValeur;
+  // The serializer that made it and may keep it for reuse once emptied
+  // (TSerialisateurParametre::NouveauConteneur); not a reference.
+  const TSerialisateurParametre* FReutilisablePar = nullptr;
   std::vector<TConteneurParametre*> FSousConteneurs;
   std::vector<TConteneurParametre*> FConteneursCouples;
 };

@@ -1,10 +1,13 @@
 #include "serialisation/FormateurBinaire.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "commun/Format.h"
 #include "objets/DescriptionType.h"
@@ -59,8 +62,6 @@ void EcrireOrdinal(IFormatter& AFormateur, const void* AAdresse, const TInfoType
   }
 }
 
-using TypeEnregistrement = std::vector<std::uint8_t>;
-
 constexpr std::size_t CapaciteTamponGardee = 64 * 1024;
 
 constexpr std::u16string_view PrefixeLecture = u"Erreur de lecture du flux : ";
@@ -97,21 +98,35 @@ std::u16string_view NomGenre(std::uint8_t AGenre) {
   return AGenre < std::size(Noms) ? Noms[AGenre] : Noms[0];
 }
 
-void AjouterNombre(TypeEnregistrement& AEnregistrement, std::uint64_t AValeur,
-                   std::size_t AOctets) {
-  for (std::size_t i = 0; i < AOctets; ++i) {
-    AEnregistrement.push_back(static_cast<std::uint8_t>(AValeur >> (8 * i)));
-  }
+// The AOctets lowest bytes of AValeur, little-endian.
+template <std::size_t AOctets>
+std::array<std::uint8_t, AOctets> PetitBoutiste(std::uint64_t AValeur) noexcept {
+  std::array<std::uint8_t, AOctets> octets;
+  for (std::size_t i = 0; i < AOctets; ++i)
+    octets[i] = static_cast<std::uint8_t>(AValeur >> (8 * i));
+  return octets;
 }
 
-void AjouterTexte(TypeEnregistrement& AEnregistrement, std::u16string_view ATexte) {
-  if (ATexte.size() > std::numeric_limits<std::uint32_t>::max()) {
-    LeverEcriture(u"chaîne de %0:u unités, au-delà de ce qu'un enregistrement compte.",
-                  {static_cast<unsigned long long>(ATexte.size())});
+std::span<const std::uint8_t> OctetsDe(const void* ASource, std::size_t ANombre) noexcept {
+  return {static_cast<const std::uint8_t*>(ASource), ANombre};
+}
+
+// The bytes of AValeurs as the stream holds them, little-endian: their own
+// on a little-endian machine, else converted into AConverties.
+template <class AValeur>
+std::span<const std::uint8_t> EnPetitBoutiste(std::span<const AValeur> AValeurs,
+                                              std::vector<std::uint8_t>& AConverties) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return OctetsDe(AValeurs.data(), AValeurs.size_bytes());
+  } else {
+    AConverties.reserve(AValeurs.size_bytes());
+    for (const AValeur valeur : AValeurs) {
+      const auto octets =
+          PetitBoutiste<sizeof(AValeur)>(static_cast<std::make_unsigned_t<AValeur>>(valeur));
+      AConverties.insert(AConverties.end(), octets.begin(), octets.end());
+    }
+    return AConverties;
   }
-  AEnregistrement.reserve(AEnregistrement.size() + 4 + 2 * ATexte.size());
-  AjouterNombre(AEnregistrement, ATexte.size(), 4);
-  for (const char16_t unite : ATexte) AjouterNombre(AEnregistrement, unite, 2);
 }
 
 constexpr std::uint8_t Code(TFormateurBinaire::TypeGenre AGenre) {
@@ -128,6 +143,24 @@ struct EnteteOctets {
   std::uint8_t Octets[9];
 };
 
+// Tells whether records begin with a header, comparing in registers: its
+// first 8 bytes as one word, then its last byte.
+class TComparateurEntete {
+ public:
+  explicit TComparateurEntete(const EnteteOctets& AEntete) noexcept : FDernier(AEntete.Octets[8]) {
+    std::memcpy(&FDebut, AEntete.Octets, sizeof FDebut);
+  }
+  bool Debute(const std::uint8_t* AEnregistrement) const noexcept {
+    std::uint64_t debut;
+    std::memcpy(&debut, AEnregistrement, sizeof debut);
+    return debut == FDebut && AEnregistrement[8] == FDernier;
+  }
+
+ private:
+  std::uint64_t FDebut;
+  std::uint8_t FDernier;
+};
+
 // Records of AEnregistrement bytes handled at once: the buffer stays within
 // what the formatter keeps between records (one at least).
 std::size_t ParPaquet(std::size_t AEnregistrement) noexcept {
@@ -142,6 +175,8 @@ void ParTaille(std::size_t ATaille, AFaire&& AFaireAvec) {
     AFaireAvec([](void* A, const void* B) { std::memcpy(A, B, decltype(ATailleFixe)::value); });
   };
   switch (ATaille) {
+    case 0:  // nothing to copy, and the places may be null
+      return AFaireAvec([](void*, const void*) {});
     case 1:
       return fixe(std::integral_constant<std::size_t, 1>{});
     case 2:
@@ -257,65 +292,77 @@ void TFormateurBinaire::VerifierEcriture() {
   if (FSens != TypeSensFormateur::sfEcriture) LeverEcriture(u"formateur ouvert en lecture.");
 }
 
-TypeEnregistrement& TFormateurBinaire::Commencer(TypeGenre AGenre) {
-  // Records are built in one buffer kept from record to record: most are a
-  // few bytes, and an allocation each would cost more than the writing.
-  FTampon.clear();
-  FTampon.push_back(Code(AGenre));
-  return FTampon;
-}
-
-void TFormateurBinaire::EcrireEnregistrement(TypeEnregistrement& AEnregistrement) {
+void TFormateurBinaire::EcrireEnregistrement(
+    TypeGenre AGenre, std::initializer_list<std::span<const std::uint8_t>> AParties) {
+  std::size_t taille = 1;
+  for (const auto& partie : AParties) taille += partie.size();
   // One write per record, so that a stream refusing it holds none of it when
   // the stream itself writes all or nothing.
-  FFlux.Ecrire(AEnregistrement.data(), AEnregistrement.size());
+  std::uint8_t* place = FFlux.PlaceEcriture(taille);
+  const bool enPlace = place != nullptr;
+  if (!enPlace) {
+    FTampon.resize(taille);
+    place = FTampon.data();
+  }
+  *place++ = Code(AGenre);
+  for (const auto& partie : AParties) {
+    if (!partie.empty()) std::memcpy(place, partie.data(), partie.size());
+    place += partie.size();
+  }
+  if (!enPlace) EcrireTampon();
+}
+
+void TFormateurBinaire::EcrireTampon() {
+  FFlux.Ecrire(FTampon.data(), FTampon.size());
+  LibererGrandTampon();
+}
+
+void TFormateurBinaire::LibererGrandTampon() noexcept {
   // A large block is not kept alive for the formatter's lifetime.
-  if (AEnregistrement.capacity() > CapaciteTamponGardee) TypeEnregistrement().swap(AEnregistrement);
+  if (FTampon.capacity() > CapaciteTamponGardee) std::vector<std::uint8_t>().swap(FTampon);
+}
+
+void TFormateurBinaire::EcrireTexte(TypeGenre AGenre, std::u16string_view ATexte) {
+  if (ATexte.size() > std::numeric_limits<std::uint32_t>::max()) {
+    LeverEcriture(u"chaîne de %0:u unités, au-delà de ce qu'un enregistrement compte.",
+                  {static_cast<unsigned long long>(ATexte.size())});
+  }
+  std::vector<std::uint8_t> converties;
+  EcrireEnregistrement(AGenre,
+                       {PetitBoutiste<4>(ATexte.size()),
+                        EnPetitBoutiste(std::span(ATexte.data(), ATexte.size()), converties)});
 }
 
 void TFormateurBinaire::EcrireBooleen(bool AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Booleen);
-  e.push_back(AValeur ? 1 : 0);
-  EcrireEnregistrement(e);
+  const std::uint8_t valeur = AValeur ? 1 : 0;
+  EcrireEnregistrement(TypeGenre::Booleen, {OctetsDe(&valeur, 1)});
 }
 
 void TFormateurBinaire::EcrireEntier(std::int32_t AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Entier);
-  AjouterNombre(e, static_cast<std::uint32_t>(AValeur), 4);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Entier, {PetitBoutiste<4>(static_cast<std::uint32_t>(AValeur))});
 }
 
 void TFormateurBinaire::EcrireOctet(std::uint8_t AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Octet);
-  e.push_back(AValeur);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Octet, {OctetsDe(&AValeur, 1)});
 }
 
 void TFormateurBinaire::EcrireCardinal(std::uint32_t AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Cardinal);
-  AjouterNombre(e, AValeur, 4);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Cardinal, {PetitBoutiste<4>(AValeur)});
 }
 
 void TFormateurBinaire::EcrireChaine(std::u16string_view AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Chaine);
-  AjouterTexte(e, AValeur);
-  EcrireEnregistrement(e);
+  EcrireTexte(TypeGenre::Chaine, AValeur);
 }
 
 void TFormateurBinaire::EcrireGuid(const TGUID& AValeur) {
   VerifierEcriture();
-  TypeEnregistrement& e = Commencer(TypeGenre::Guid);
-  AjouterNombre(e, AValeur.D1, 4);
-  AjouterNombre(e, AValeur.D2, 2);
-  AjouterNombre(e, AValeur.D3, 2);
-  e.insert(e.end(), AValeur.D4.begin(), AValeur.D4.end());
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Guid, {PetitBoutiste<4>(AValeur.D1), PetitBoutiste<2>(AValeur.D2),
+                                         PetitBoutiste<2>(AValeur.D3), AValeur.D4});
 }
 
 void TFormateurBinaire::EcrireTableauEntiers(std::span<const std::int32_t> AValeurs) {
@@ -324,22 +371,14 @@ void TFormateurBinaire::EcrireTableauEntiers(std::span<const std::int32_t> AVale
     LeverEcriture(u"tableau de %0:u entiers, au-delà de ce qu'un enregistrement compte.",
                   {static_cast<unsigned long long>(AValeurs.size())});
   }
-  TypeEnregistrement& e = Commencer(TypeGenre::TableauEntiers);
-  e.reserve(5 + 4 * AValeurs.size());
-  AjouterNombre(e, AValeurs.size(), 4);
-  for (const std::int32_t valeur : AValeurs)
-    AjouterNombre(e, static_cast<std::uint32_t>(valeur), 4);
-  EcrireEnregistrement(e);
+  std::vector<std::uint8_t> converties;
+  EcrireEnregistrement(TypeGenre::TableauEntiers,
+                       {PetitBoutiste<4>(AValeurs.size()), EnPetitBoutiste(AValeurs, converties)});
 }
 
 void TFormateurBinaire::EcrireOctets(const void* ASource, std::size_t ANombre) {
   VerifierEcriture();
-  const auto* octets = static_cast<const std::uint8_t*>(ASource);
-  TypeEnregistrement& e = Commencer(TypeGenre::Octets);
-  e.reserve(9 + ANombre);
-  AjouterNombre(e, ANombre, 8);
-  if (ANombre > 0) e.insert(e.end(), octets, octets + ANombre);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Octets, {PetitBoutiste<8>(ANombre), OctetsDe(ASource, ANombre)});
 }
 
 void TFormateurBinaire::EcrireSuiteOctets(const void* ASource, std::size_t ATaille,
@@ -365,7 +404,7 @@ void TFormateurBinaire::EcrireSuiteOctets(const void* ASource, std::size_t ATail
         ACopier(curseur + sizeof entete.Octets, source + i * APas);
       }
     });
-    if (!enPlace) EcrireEnregistrement(FTampon);
+    if (!enPlace) EcrireTampon();
     fait += nombre;
   }
 }
@@ -401,18 +440,19 @@ std::size_t TFormateurBinaire::LireOctetsALaSuite(std::uint8_t* ADestination, st
     octets = FTampon.data();
   }
   const std::uint8_t* curseur = octets;
-  const EnteteOctets entete(ATaille);
   std::size_t lus = 0;
   ParTaille(ATaille, [&](auto ACopier) {
+    // A copy of its own, which no store to the destination can alias.
+    const TComparateurEntete entete{EnteteOctets(ATaille)};
     for (; lus < entiers; ++lus, curseur += enregistrement) {
-      if (std::memcmp(curseur, entete.Octets, sizeof entete.Octets) != 0) break;
-      ACopier(ADestination + lus * APas, curseur + sizeof entete.Octets);
+      if (!entete.Debute(curseur)) break;
+      ACopier(ADestination + lus * APas, curseur + sizeof(EnteteOctets::Octets));
     }
   });
   if (enPlace || lus < entiers) {
     FFlux.SetPosition(debut + static_cast<std::int64_t>(lus * enregistrement));
   }
-  if (FTampon.capacity() > CapaciteTamponGardee) TypeEnregistrement().swap(FTampon);
+  LibererGrandTampon();
   return lus;
 }
 
@@ -424,9 +464,7 @@ void TFormateurBinaire::DebutElement(std::u16string_view ANom) {
     if (nom != ANom) LeverLecture(u"élément « %0:s » attendu, « %1:s » lu.", {ANom, nom});
     return garde.Valider();
   }
-  TypeEnregistrement& e = Commencer(TypeGenre::DebutElement);
-  AjouterTexte(e, ANom);
-  EcrireEnregistrement(e);
+  EcrireTexte(TypeGenre::DebutElement, ANom);
   ++FElementsOuverts;
 }
 
@@ -437,8 +475,7 @@ void TFormateurBinaire::FinElement() {
     return garde.Valider();
   }
   if (FElementsOuverts == 0) LeverEcriture(u"fin d'élément sans élément ouvert.");
-  TypeEnregistrement& e = Commencer(TypeGenre::FinElement);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::FinElement, {});
   --FElementsOuverts;
 }
 
@@ -452,19 +489,15 @@ void TFormateurBinaire::EcrireObjetDecrit(IInterface* AObjet, IAvecMetaInfoClass
                                            : u" de classe " + std::u16string(ANomPourMessage)});
   }
   TGardeProfondeur profondeur(*this, false);
-  TypeEnregistrement& e = Commencer(TypeGenre::Objet);
-  AjouterTexte(e, metaInfo->GetNom());
-  EcrireEnregistrement(e);
+  EcrireTexte(TypeGenre::Objet, metaInfo->GetNom());
   AFormat->Serialiser(AObjet, *this);
-  Commencer(TypeGenre::FinObjet);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::FinObjet, {});
 }
 
 void TFormateurBinaire::EcrireInterface(IInterface* AObjet, TypeClasseFormatSerialisation AFormat) {
   VerifierEcriture();
   if (!AObjet) {
-    TypeEnregistrement& e = Commencer(TypeGenre::Nul);
-    return EcrireEnregistrement(e);
+    return EcrireEnregistrement(TypeGenre::Nul, {});
   }
   if (!AFormat) throw EArgumentInvalide(u"Erreur interne : objet à écrire sans format.");
   EcrireObjetDecrit(AObjet, Interroger<IAvecMetaInfoClasse>(AObjet).Get(), {}, AFormat);
@@ -474,8 +507,7 @@ void TFormateurBinaire::EcrireObjet(TObjetInterfacable* AObjet,
                                     TypeClasseFormatSerialisation AFormat) {
   VerifierEcriture();
   if (!AObjet) {
-    TypeEnregistrement& e = Commencer(TypeGenre::Nul);
-    return EcrireEnregistrement(e);
+    return EcrireEnregistrement(TypeGenre::Nul, {});
   }
   if (!AFormat) throw EArgumentInvalide(u"Erreur interne : objet à écrire sans format.");
   IInterface* objet = AObjet->InterfaceDeBase();
@@ -489,9 +521,7 @@ void TFormateurBinaire::AnnoncerTaille(std::int64_t ATaille) {
     throw EArgumentInvalide(
         Formater(u"Taille annoncée négative : %0:d.", {static_cast<long long>(ATaille)}));
   }
-  TypeEnregistrement& e = Commencer(TypeGenre::Taille);
-  AjouterNombre(e, static_cast<std::uint64_t>(ATaille), 8);
-  EcrireEnregistrement(e);
+  EcrireEnregistrement(TypeGenre::Taille, {PetitBoutiste<8>(static_cast<std::uint64_t>(ATaille))});
 }
 
 // Reading.
@@ -603,6 +633,10 @@ std::vector<std::int32_t> TFormateurBinaire::LireTableauEntiers() {
 }
 
 void TFormateurBinaire::LireOctets(void* ADestination, std::size_t ANombre) {
+  VerifierLecture();
+  // The plain record that was written, the common case, is read at once.
+  if (LireOctetsALaSuite(static_cast<std::uint8_t*>(ADestination), ANombre, ANombre, 1) == 1)
+    return;
   TGardeLecture garde(*this);
   LireGenre(TypeGenre::Octets);
   const std::uint64_t nombre = LireNombre(8);

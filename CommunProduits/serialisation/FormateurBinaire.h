@@ -71,6 +71,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -174,9 +175,15 @@ class TFormateurBinaire : public TObjetInterfacable, public IFormatter {
 
   // Writing.
   void VerifierEcriture();
-  // The record buffer, emptied and started with the kind's code.
-  std::vector<std::uint8_t>& Commencer(TypeGenre AGenre);
-  void EcrireEnregistrement(std::vector<std::uint8_t>& AEnregistrement);
+  // Writes one record, the kind's code then the bytes of AParties, in one
+  // write: built in the stream's memory when it has some (no copy), else in
+  // the buffer.
+  void EcrireEnregistrement(TypeGenre AGenre,
+                            std::initializer_list<std::span<const std::uint8_t>> AParties);
+  // A record of a string: its count of units, then the units.
+  void EcrireTexte(TypeGenre AGenre, std::u16string_view ATexte);
+  void EcrireTampon();
+  void LibererGrandTampon() noexcept;
   void EcrireObjetDecrit(IInterface* AObjet, IAvecMetaInfoClasse* AAvecMetaInfo,
                          std::u16string_view ANomPourMessage,
                          TypeClasseFormatSerialisation AFormat);

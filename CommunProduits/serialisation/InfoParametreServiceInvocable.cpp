@@ -35,55 +35,10 @@ void TInfoParametreServiceInvocable::SetSerialisateur(
   FSerialisateur = std::move(ASerialisateur);
 }
 
-ISerialisateurParametre& TInfoParametreServiceInvocable::Serialisateur() const {
-  if (!FSerialisateur) {
-    throw Exception(
-        Formater(u"Erreur interne : le paramètre « %0:s » n'a pas de sérialisateur.", {FNom}));
-  }
-  return *FSerialisateur;
+void TInfoParametreServiceInvocable::LeverSansSerialisateur() const {
+  throw Exception(
+      Formater(u"Erreur interne : le paramètre « %0:s » n'a pas de sérialisateur.", {FNom}));
 }
-
-TConteneurParametre* TInfoParametreServiceInvocable::CreerConteneur() {
-  return Serialisateur().CreerConteneur(FNom);
-}
-
-void TInfoParametreServiceInvocable::LibererConteneur(TConteneurParametre* AConteneur,
-                                                      bool ALibererObjets) {
-  Serialisateur().LibererConteneur(AConteneur, LibererObjetsTransmis(ALibererObjets));
-}
-
-void TInfoParametreServiceInvocable::CopierValeur(const void* ASource, void* ADestination,
-                                                  bool ALibererObjets) {
-  Serialisateur().CopierValeur(ASource, ADestination, LibererObjetsTransmis(ALibererObjets));
-}
-
-void TInfoParametreServiceInvocable::LibererValeur(void* AAdresse, bool ALibererObjets) {
-  Serialisateur().LibererValeur(AAdresse, LibererObjetsTransmis(ALibererObjets));
-}
-
-void TInfoParametreServiceInvocable::SerialiserValeur(TConteneurParametre* AConteneur,
-                                                      IFormatter& AFormateur,
-                                                      TypeClasseFormatSerialisation AFormat,
-                                                      bool AEnPlace) {
-  Serialisateur().SerialiserValeur(AConteneur, AFormateur, AFormat, AEnPlace);
-}
-
-void TInfoParametreServiceInvocable::DeserialiserValeur(TConteneurParametre* AConteneur,
-                                                        IFormatter& AFormateur,
-                                                        TypeClasseFormatSerialisation AFormat,
-                                                        bool AEnPlace) {
-  Serialisateur().DeserialiserValeur(AConteneur, AFormateur, AFormat, AEnPlace);
-}
-
-void TInfoParametreServiceInvocable::InitialiserValeur(void* AAdresse) {
-  Serialisateur().InitialiserValeur(AAdresse);
-}
-
-void TInfoParametreServiceInvocable::DetruireValeur(void* AAdresse) {
-  Serialisateur().DetruireValeur(AAdresse);
-}
-
-std::int32_t TInfoParametreServiceInvocable::GetTaille() { return Serialisateur().GetTaille(); }
 
 std::int32_t TInfoParametreServiceInvocable::GetAlignement() {
   return Serialisateur().GetAlignement();

@@ -72,18 +72,29 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   // first assignment, or null, is never refused.
   void SetSerialisateur(TRef<ISerialisateurParametre> ASerialisateur);
 
-  // Forwarders. CreerConteneur names the container after the description.
-  TConteneurParametre* CreerConteneur();
-  void LibererConteneur(TConteneurParametre* AConteneur, bool ALibererObjets);
-  void CopierValeur(const void* ASource, void* ADestination, bool ALibererObjets);
-  void LibererValeur(void* AAdresse, bool ALibererObjets);
+  // Forwarders, inline: the composite serializers call them for every field
+  // and element. CreerConteneur names the container after the description.
+  TConteneurParametre* CreerConteneur() { return Serialisateur().CreerConteneur(FNom); }
+  void LibererConteneur(TConteneurParametre* AConteneur, bool ALibererObjets) {
+    Serialisateur().LibererConteneur(AConteneur, LibererObjetsTransmis(ALibererObjets));
+  }
+  void CopierValeur(const void* ASource, void* ADestination, bool ALibererObjets) {
+    Serialisateur().CopierValeur(ASource, ADestination, LibererObjetsTransmis(ALibererObjets));
+  }
+  void LibererValeur(void* AAdresse, bool ALibererObjets) {
+    Serialisateur().LibererValeur(AAdresse, LibererObjetsTransmis(ALibererObjets));
+  }
   void SerialiserValeur(TConteneurParametre* AConteneur, IFormatter& AFormateur,
-                        TypeClasseFormatSerialisation AFormat, bool AEnPlace);
+                        TypeClasseFormatSerialisation AFormat, bool AEnPlace) {
+    Serialisateur().SerialiserValeur(AConteneur, AFormateur, AFormat, AEnPlace);
+  }
   void DeserialiserValeur(TConteneurParametre* AConteneur, IFormatter& AFormateur,
-                          TypeClasseFormatSerialisation AFormat, bool AEnPlace);
-  void InitialiserValeur(void* AAdresse);
-  void DetruireValeur(void* AAdresse);
-  std::int32_t GetTaille();
+                          TypeClasseFormatSerialisation AFormat, bool AEnPlace) {
+    Serialisateur().DeserialiserValeur(AConteneur, AFormateur, AFormat, AEnPlace);
+  }
+  void InitialiserValeur(void* AAdresse) { Serialisateur().InitialiserValeur(AAdresse); }
+  void DetruireValeur(void* AAdresse) { Serialisateur().DetruireValeur(AAdresse); }
+  std::int32_t GetTaille() { return Serialisateur().GetTaille(); }
   std::int32_t GetAlignement();
   bool GetEstGere();
   std::int32_t GetNombreParametres();
@@ -126,7 +137,11 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   ~TInfoParametreServiceInvocable() override = default;
 
  private:
-  ISerialisateurParametre& Serialisateur() const;
+  ISerialisateurParametre& Serialisateur() const {
+    if (!FSerialisateur) LeverSansSerialisateur();
+    return *FSerialisateur;
+  }
+  [[noreturn]] void LeverSansSerialisateur() const;
   bool LibererObjetsTransmis(bool ALibererObjets) const noexcept {
     return ALibererObjets && !FNePasLibererLaValeur;
   }

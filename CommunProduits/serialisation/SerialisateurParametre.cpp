@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "commun/Format.h"
 #include "serialisation/Flux.h"
@@ -9,6 +10,8 @@
 namespace kv {
 
 TSerialisateurParametre::TSerialisateurParametre(bool) noexcept : TObjetSerialisable(true) {}
+
+TSerialisateurParametre::~TSerialisateurParametre() { delete FConteneurGarde.load(); }
 
 void TSerialisateurParametre::LibererConteneur(TConteneurParametre* AConteneur,
                                                bool ALibererObjets) {
@@ -18,7 +21,21 @@ void TSerialisateurParametre::LibererConteneur(TConteneurParametre* AConteneur,
     ~TypeGarde() { delete Conteneur; }
   } garde{AConteneur};  // destroyed even when releasing raises
   LibererValeur(AConteneur->GetAdresseValeur(), ALibererObjets);
+  if (AConteneur->FReutilisablePar == this && AConteneur->GetNombreSousConteneurs() == 0 &&
+      EstReutilisable(*AConteneur)) {
+    // Kept in place of the one kept before, which goes.
+    garde.Conteneur = FConteneurGarde.exchange(AConteneur, std::memory_order_acq_rel);
+  }
 }
+
+TConteneurParametre* TSerialisateurParametre::ReprendreConteneur(std::u16string_view ANom) {
+  std::unique_ptr<TConteneurParametre> conteneur(
+      FConteneurGarde.exchange(nullptr, std::memory_order_acq_rel));
+  if (conteneur) conteneur->Recommencer(ANom);
+  return conteneur.release();
+}
+
+bool TSerialisateurParametre::EstReutilisable(const TConteneurParametre&) { return true; }
 
 std::int32_t TSerialisateurParametre::GetAlignement() { return 8; }
 

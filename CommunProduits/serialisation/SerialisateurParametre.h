@@ -2,7 +2,9 @@
 
 // The base of the parameter serializers (I_SerialisateurParametre.h): a
 // serialisable object whose description can be written, read back and traced,
-// immutable once built and shared by counted references.
+// immutable once built and shared by counted references, between threads too:
+// the one emptied container it may keep for reuse is taken and put back
+// atomically, and freed with it.
 //
 // Limits on what is read. A description or a value read from a stream never
 // makes the reader touch memory out of bounds nor allocate more than the
@@ -19,9 +21,11 @@
 // when freeing an object of one raises, then raises the first error. The
 // serializers below refer here and add their own.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "objets/Reference.h"
 #include "serialisation/ConteneurParametre.h"
@@ -50,7 +54,9 @@ class TSerialisateurParametre : public TObjetSerialisable,
   // shared by references.
   explicit TSerialisateurParametre(bool ALiberationAutomatique = true) noexcept;
 
-  // Releases the value (LibererValeur) and destroys the container.
+  // Releases the value (LibererValeur) and destroys the container, or keeps
+  // it for the next CreerConteneur when it is one NouveauConteneur made, without
+  // sub-containers, and EstReutilisable says so.
   void LibererConteneur(TConteneurParametre* AConteneur, bool ALibererObjets) override;
   // 8.
   std::int32_t GetAlignement() override;
@@ -77,7 +83,25 @@ class TSerialisateurParametre : public TObjetSerialisable,
   void SerialiserPourTrace(IFormatter& AFormateur, TypeClasseFormatSerialisation AFormat) override;
 
  protected:
-  ~TSerialisateurParametre() override = default;
+  // Frees the container kept for reuse, if any.
+  ~TSerialisateurParametre() override;
+
+  // A container of class AConteneur for CreerConteneur: the one LibererConteneur
+  // kept, renamed ANom and uncoupled, else a new one made of ANom and
+  // AArguments. A container tree is made and disposed of for every value
+  // written or read: allocating and freeing its containers was most of the
+  // cost. For classes whose containers hold no serializer: a kept one must not
+  // keep its serializer alive, and goes without calling it.
+  template <class AConteneur, class... AArguments>
+  TConteneurParametre* NouveauConteneur(std::u16string_view ANom, AArguments&&... AAutres) {
+    if (TConteneurParametre* garde = ReprendreConteneur(ANom)) return garde;
+    auto* conteneur = new AConteneur(ANom, std::forward<AArguments>(AAutres)...);
+    conteneur->FReutilisablePar = this;
+    return conteneur;
+  }
+  // Whether an emptied container NouveauConteneur made still suits this
+  // serializer. True here.
+  virtual bool EstReutilisable(const TConteneurParametre& AConteneur);
 
   // Checks a size read from a description; raises EReadError naming AQuoi.
   static std::int32_t VerifierTailleLue(std::int64_t ATaille, std::u16string_view AQuoi);
@@ -85,6 +109,13 @@ class TSerialisateurParametre : public TObjetSerialisable,
   // C++ makes none, and an array of them escapes every size check (a count
   // of 2^24 times 2^24 elements of nothing).
   static std::int32_t VerifierTailleNonNulle(std::int32_t ATaille, std::u16string_view AQuoi);
+
+ private:
+  TConteneurParametre* ReprendreConteneur(std::u16string_view ANom);
+
+  // At most one, taken and put back atomically: serializers are shared
+  // between threads.
+  std::atomic<TConteneurParametre*> FConteneurGarde{nullptr};
 };
 
 // AOperation(i) for each i from 0 to ANombre - 1, every one even when some

@@ -13,7 +13,12 @@ TSerialisateurParametreRaw::TSerialisateurParametreRaw(std::int32_t ATailleUtile
       FAlignement(AAlignement == -1 ? ATailleUtile : AAlignement) {}
 
 TConteneurParametre* TSerialisateurParametreRaw::CreerConteneur(std::u16string_view ANom) {
-  return new TConteneurParametreRaw(ANom, FTaille);
+  return NouveauConteneur<TConteneurParametreRaw>(ANom, FTaille);
+}
+
+bool TSerialisateurParametreRaw::EstReutilisable(const TConteneurParametre& AConteneur) {
+  // The size may have changed since, when a description was read into it.
+  return static_cast<const TConteneurParametreRaw&>(AConteneur).GetTaille() == FTaille;
 }
 
 void TSerialisateurParametreRaw::CopierValeur(const void* ASource, void* ADestination, bool) {

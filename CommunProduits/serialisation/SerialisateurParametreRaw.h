@@ -62,6 +62,9 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre,
  protected:
   ~TSerialisateurParametreRaw() override = default;
 
+  // Of the present size.
+  bool EstReutilisable(const TConteneurParametre& AConteneur) override;
+
  private:
   std::int32_t FTailleUtile = 0;
   std::int32_t FTaille = 0;

@@ -13,7 +13,7 @@ std::u16string& Valeur(void* AAdresse) noexcept {
 }  // namespace
 
 TConteneurParametre* TSerialisateurParametreString::CreerConteneur(std::u16string_view ANom) {
-  return new TConteneurParametreString(ANom);
+  return NouveauConteneur<TConteneurParametreString>(ANom);
 }
 
 void TSerialisateurParametreString::CopierValeur(const void* ASource, void* ADestination, bool) {

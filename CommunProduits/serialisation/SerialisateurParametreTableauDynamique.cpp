@@ -13,7 +13,7 @@ void*& Valeur(void* AAdresse) noexcept { return *static_cast<void**>(AAdresse); 
 
 TConteneurParametre* TSerialisateurParametreTableauDynamique::CreerConteneurTableau(
     std::u16string_view ANom) {
-  return new TConteneurParametreTableauDynamique(ANom);
+  return NouveauConteneur<TConteneurParametreTableauDynamique>(ANom);
 }
 
 void* TSerialisateurParametreTableauDynamique::CreerBloc(std::int32_t ANombre) {

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Ecrire(kv::IInfoServiceInvocable* AService,
   kv::TFluxMemoire flux;
   kv::Nouveau<kv::TFormateurBinaire>(flux, kv::TypeSensFormateur::sfEcriture)
       ->EcrireInterface(AService, AFormat);
-  return flux.GetOctets();
+  return flux.CopierOctets();
 }
 
 kv::TRef<kv::IInfoServiceInvocable> Lire(std::span<const std::uint8_t> AOctets,

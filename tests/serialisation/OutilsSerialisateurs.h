@@ -199,7 +199,7 @@ inline std::vector<std::uint8_t> AllerRetour(
     throw;
   }
   ASerialisateur.LibererConteneur(conteneur, true);
-  return flux.GetOctets();
+  return flux.CopierOctets();
 }
 
 // Writes the description of ASerialisateur in AFormat and reads it back as a

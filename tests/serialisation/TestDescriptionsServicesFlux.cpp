@@ -28,7 +28,7 @@ std::vector<std::uint8_t> Ecrire(IInfoServiceInvocable* AService,
   TFluxMemoire flux;
   Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture)
       ->EcrireInterface(AService, AFormat);
-  return flux.GetOctets();
+  return flux.CopierOctets();
 }
 
 TRef<IInfoServiceInvocable> Lire(const std::vector<std::uint8_t>& AOctets,

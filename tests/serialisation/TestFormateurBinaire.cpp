@@ -256,7 +256,7 @@ TEST_F(FormateurBinaire, AllerRetourParUnFichier) {
   {
     TFluxMemoire flux;
     EcrireTout(*Ecrivain(flux));
-    enMemoire = flux.GetOctets();
+    enMemoire = flux.CopierOctets();
   }
   {
     TFluxFichier flux(chemin, TypeModeFluxFichier::mffCreation);
@@ -321,7 +321,7 @@ TEST_F(FormateurBinaire, EncodageDecritDansLEnTete) {
   attendu.Octet(0x09).Texte(u"a").Octet(0x0A);
   attendu.Octet(0x0D);
   attendu.Octet(0x0B).Texte(u"TNOEUD").Octet(0x02).Nombre(9, 4).Octet(0x0D).Octet(0x0C);
-  EXPECT_EQ(flux.GetOctets(), attendu.Octets);
+  EXPECT_EQ(flux.CopierOctets(), attendu.Octets);
 }
 
 // One value of each kind, with its reading.
@@ -397,7 +397,7 @@ TEST_F(FormateurBinaire, FluxTronqueEnChaquePoint) {
     f->EcrireOctet(3);
     f->FinElement();
   }
-  const TypeOctets& octets = complet.GetOctets();
+  const TypeOctets octets = complet.CopierOctets();
   const auto lireTout = [](IFormatter& F) {
     for (const TypeGenre& genre : Genres) genre.Lire(F);
     F.DebutElement(u"fin");
@@ -614,7 +614,7 @@ TEST_F(FormateurBinaire, UnSensChacun) {
   TRef<TFormateurBinaire> lecteur = Lecteur(flux);
   EXPECT_THROW(lecteur->EcrireEntier(2), EWriteError);
   EXPECT_THROW(lecteur->AnnoncerTaille(1), EWriteError);
-  EXPECT_EQ(flux.GetOctets(), (TypeOctets{0x02, 1, 0, 0, 0})) << "the stream read is left alone";
+  EXPECT_EQ(flux.CopierOctets(), (TypeOctets{0x02, 1, 0, 0, 0})) << "the stream read is left alone";
   EXPECT_EQ(lecteur->LireEntier(), 1);
 
   TFluxMemoire sortie;
@@ -666,7 +666,7 @@ TEST_F(FormateurBinaire, SuiteDOctetsCommeSesValeursUneAUne) {
     auto ecrivain = Ecrivain(uneAUne);
     for (std::size_t i = 0; i < NombreSuite; ++i) ecrivain->EcrireOctets(&valeurs[4 * i], 3);
   }
-  EXPECT_EQ(enSuite.GetOctets(), uneAUne.GetOctets()) << "a suite writes other bytes";
+  EXPECT_EQ(enSuite.CopierOctets(), uneAUne.CopierOctets()) << "a suite writes other bytes";
 
   const std::function<void(IFormatter&)> ecritures[] = {
       [&](IFormatter& F) { F.EcrireSuiteOctets(valeurs.data(), 3, 4, NombreSuite); },
@@ -715,7 +715,7 @@ TEST_F(FormateurBinaire, LongueSuiteDOctetsEnPlusieursPaquets) {
     TypeOctets ecrits(static_cast<std::size_t>(flux->GetTaille()));
     flux->SetPosition(0);
     flux->Lire(ecrits.data(), ecrits.size());
-    ASSERT_EQ(ecrits, uneAUne.GetOctets()) << "a long suite writes other bytes";
+    ASSERT_EQ(ecrits, uneAUne.CopierOctets()) << "a long suite writes other bytes";
     flux->SetPosition(0);
     std::vector<std::int32_t> lues(valeurs.size());
     Lecteur(*flux)->LireSuiteOctets(lues.data(), 4, 4, lues.size());
@@ -732,7 +732,7 @@ TEST_F(FormateurBinaire, SuiteDOctetsEndommageeSArreteAvantLaValeurFautive) {
   Ecrivain(flux)->EcrireSuiteOctets(valeurs.data(), 3, 4, NombreSuite);
   const std::int64_t debutDeuxieme = 9 + 3;
   for (const std::int64_t decalage : {std::int64_t{0}, std::int64_t{1}}) {
-    TypeOctets octets = flux.GetOctets();
+    TypeOctets octets = flux.CopierOctets();
     octets[static_cast<std::size_t>(debutDeuxieme + decalage)] ^= 0x40;  // kind, then count
     TFluxMemoire endommage(octets);
     std::array<std::uint8_t, 12> lues{};
@@ -741,7 +741,7 @@ TEST_F(FormateurBinaire, SuiteDOctetsEndommageeSArreteAvantLaValeurFautive) {
     EXPECT_EQ(endommage.GetPosition(), debutDeuxieme) << "left where the damaged value begins";
   }
   // Cut short: the values the stream holds are read, the missing one raises.
-  TypeOctets coupe = flux.GetOctets();
+  TypeOctets coupe = flux.CopierOctets();
   coupe.resize(coupe.size() - 1);
   TFluxMemoire tronque(coupe);
   std::array<std::uint8_t, 12> lues{};

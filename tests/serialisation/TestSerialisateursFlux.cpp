@@ -38,7 +38,7 @@ TypeCasFlux Ecrire(std::string ANom, TypeSerialisateur ASerialisateur, AValeur& 
   ASerialisateur->SerialiserValeur(conteneur, *ecrivain, Tout, false);
   ASerialisateur->LibererConteneur(conteneur, false);
   ASerialisateur->LibererValeur(&AValeurEcrite, true);
-  return {std::move(ANom), ASerialisateur, flux.GetOctets()};
+  return {std::move(ANom), ASerialisateur, flux.CopierOctets()};
 }
 
 std::vector<TypeCasFlux> CasComposites() {
@@ -126,7 +126,7 @@ TEST_F(FluxEndommage, DescriptionsCoupeesEnChaquePoint) {
       TFluxMemoire flux;
       Nouveau<TFormateurBinaire>(flux, TypeSensFormateur::sfEcriture)
           ->EcrireInterface(description.Get(), format);
-      const TypeOctets& octets = flux.GetOctets();
+      const TypeOctets octets = flux.CopierOctets();
       for (std::size_t taille = 0; taille < octets.size(); ++taille) {
         TFluxMemoire coupe(std::span(octets.data(), taille));
         auto lecteur = Nouveau<TFormateurBinaire>(coupe, TypeSensFormateur::sfLecture);

@@ -325,6 +325,55 @@ TEST_F(Serialisateurs, NouveauConteneurTientUneValeurVide) {
   brut->LibererConteneur(octets, false);
 }
 
+// A container released may be handed out again by the serializer that made
+// it: it must come back as a new one would, and only to that serializer.
+TEST_F(Serialisateurs, ConteneurRepriRepartCommeNeuf) {
+  auto texte = Chaine();
+  TConteneurParametre* premier = texte->CreerConteneur(u"Premier");
+  *static_cast<std::u16string*>(premier->GetAdresseValeur()) = std::u16string(100, u'x');
+  TConteneurParametre autre(u"Autre", nullptr);
+  premier->CouplerAvec(&autre);
+  texte->LibererConteneur(premier, false);
+  const std::u16string_view nomLong = u"Un nom plus long que ceux des champs";
+  TConteneurParametre* second = texte->CreerConteneur(nomLong);
+  EXPECT_EQ(second->GetNom(), nomLong) << "a container comes with the name asked";
+  EXPECT_EQ(second->GetNombreConteneursCouples(), 0) << "a new container is coupled to nothing";
+  EXPECT_TRUE(static_cast<std::u16string*>(second->GetAdresseValeur())->empty())
+      << "a new container holds an empty value";
+  texte->LibererConteneur(second, false);
+
+  auto tableau = Dynamique(Raw(4));
+  TTableauDynamique<std::int32_t> valeurs{7, 8};
+  TConteneurParametre* plein = tableau->CreerConteneur(u"T");
+  tableau->CopierValeur(&valeurs, plein->GetAdresseValeur(), false);
+  tableau->GetInfoElements()->CopierValeur(&valeurs[1],
+                                           plein->GetSousConteneur(0)->GetAdresseValeur(), false);
+  tableau->LibererConteneur(plein, false);
+  EXPECT_EQ(valeurs.NombreReferences(), 1) << "a released container holds no block";
+  TConteneurParametre* vide = tableau->CreerConteneur(u"T");
+  EXPECT_EQ(*static_cast<void**>(vide->GetAdresseValeur()), nullptr)
+      << "a new array container holds no block";
+  ASSERT_EQ(vide->GetNombreSousConteneurs(), 2) << "an array container has its element and index";
+  EXPECT_EQ(vide->GetSousConteneur(1)->GetNom(), u"Elements.@Indice");
+  EXPECT_EQ(*static_cast<std::int32_t*>(vide->GetSousConteneur(0)->GetAdresseValeur()), 0)
+      << "a new element container holds an empty value";
+  tableau->LibererConteneur(vide, false);
+
+  // A sub-container put in by hand, of another size, is not taken for the
+  // field's own.
+  auto riche = SerialisateurRiche();
+  auto huit = Raw(8);
+  TConteneurParametre* record = riche->CreerConteneur(u"R");
+  TConteneurParametre* octet = record->GetSousConteneur(0);
+  record->SetSousConteneur(0, huit->CreerConteneur(u"Octet"));
+  riche->GetInfoChamp(0)->LibererConteneur(octet, false);
+  riche->LibererConteneur(record, false);
+  record = riche->CreerConteneur(u"R");
+  EXPECT_EQ(static_cast<TConteneurParametreOctets*>(record->GetSousConteneur(0))->GetTaille(), 1)
+      << "a field's container has the size of the field";
+  riche->LibererConteneur(record, false);
+}
+
 TEST(ConteneurParametre, SousConteneursEtCouplages) {
   TConteneurParametre conteneur(u"C", nullptr);
   TConteneurParametre autre(u"D", nullptr);

@@ -1,7 +1,6 @@
-#include "environnement/KVPath.h"
-
 #include <memory>
 
+#include "environnement/KVPath.h"
 #include "plateforme/Casse.h"
 #include "plateforme/Fichiers.h"
 #include "plateforme/Processus.h"

@@ -398,7 +398,7 @@ TEST_F(PersistanceXml, UnDocumentQuiSEcriraitTropLongNEstPasEnregistre) {
 // version of the file it was read from.
 struct TypeCasRefus {
   const char* Nom;
-  std::string Fichier;                                   // read, in version 1
+  std::string Fichier;                                     // read, in version 1
   std::function<void(TPersistanceParametresXml&)> Abimer;  // then made unsavable
 };
 

@@ -32,7 +32,8 @@ struct TFinalisationGarde {
 
 // Fills the early list up to its capacity, so that the next registration has
 // to regrow it, and can fail. From an empty list: the registration that
-// regrows it shows the old capacity; the new one is twice that (at least 1).
+// regrows it shows the old capacity; the new one is twice that (at least 1),
+// as the library grows vectors (a wrong guess fails the test, not silently).
 class TRemplissage : public TClasseFinalisable {
  public:
   static void FinaliserClasse() {}
@@ -60,7 +61,7 @@ void FabriquerEtLiberer(AArguments... AArgs) {
 
 struct TypeCasSingleton {
   const char* Nom;
-  std::function<void()> Utiliser;  // makes the registry on first use
+  std::function<void()> Utiliser;   // makes the registry on first use
   std::function<void()> Fabriquer;  // makes and frees what the registry is made of
 };
 
@@ -121,13 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        FabriquerEtLiberer<TListeMetaInfo>();
                                        FabriquerEtLiberer<std::recursive_mutex>();
                                      }},
-                    TypeCasSingleton{"DictionnaireExtensions",
-                                     [] {
-                                       EXPECT_FALSE(TSingletonDictionnaireExtensions::Connait(
-                                           GuidEssai))
-                                           << "a new dictionary knows no extension";
-                                     },
-                                     [] { FabriquerEtLiberer<TDictionnaireExtensions>(false); }}),
+                    TypeCasSingleton{
+                        "DictionnaireExtensions",
+                        [] {
+                          EXPECT_FALSE(TSingletonDictionnaireExtensions::Connait(GuidEssai))
+                              << "a new dictionary knows no extension";
+                        },
+                        [] { FabriquerEtLiberer<TDictionnaireExtensions>(false); }}),
     [](const testing::TestParamInfo<TypeCasSingleton>& AInfo) { return AInfo.param.Nom; });
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "environnement/KVPath.h"
 #include "plateforme/Casse.h"
 #include "plateforme/Fichiers.h"
@@ -12,9 +14,10 @@ bool FinitPar(std::u16string_view ATexte, std::u16string_view AFin) {
 }
 
 TypeNomEtPlateformeDossierBin* Calculer(bool AExePrincipal) {
-  auto* entree = new TypeNomEtPlateformeDossierBin;
+  // Owned until stored: an Init that raises frees it.
+  auto entree = std::make_unique<TypeNomEtPlateformeDossierBin>();
   entree->Init(AExePrincipal);
-  return entree;
+  return entree.release();
 }
 
 // Worked out once per process. Never freed: late finalisers may still ask.

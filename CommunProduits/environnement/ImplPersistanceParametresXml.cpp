@@ -160,7 +160,18 @@ bool TPersistanceParametresXml::EcrireFichier() {
                  {pf::CheminNatif(FFichier), static_cast<long long>(ProfondeurMaxParametres)}));
   }
   FVersion.SerialiserDansXml(GetNodeRoot());
+  try {
+    Enregistrer();
+  } catch (...) {
+    // The file keeps its version: so does the document.
+    FVersionDocument.SerialiserDansXml(GetNodeRoot());
+    throw;
+  }
   FVersionDocument = FVersion;
+  return true;
+}
+
+void TPersistanceParametresXml::Enregistrer() {
   const std::u16string natif = pf::CheminNatif(FFichier);
   // Escapes and indentation make the text longer than the file it was read
   // from: a text past what LireFichier takes would read back as damaged.
@@ -184,7 +195,6 @@ bool TPersistanceParametresXml::EcrireFichier() {
         Formater(u"Impossible d'enregistrer les paramètres « %0:s » (%1:s) : %2:s.",
                  {natif, issue.Etape, pf::MessageErreurSysteme(issue.Code)}));
   }
-  return true;
 }
 
 bool TPersistanceParametresXml::AtteindreNoeud(std::u16string_view aNom, TNoeudXml& aNoeud,

@@ -4,9 +4,8 @@
 //
 // Errors: ELectureParametres, EEcritureParametres ("Impossible d'enregistrer
 // les paramètres « ... » ..."), EArgumentInvalide and ECreationDossier, as
-// each operation says below. A failed EcrireFichier has already stamped the
-// store's version on the document in memory (GetVersion answers it) though
-// the file is unchanged.
+// each operation says below. A failed EcrireFichier leaves the document in
+// memory in its version (GetVersion answers it), as the file is unchanged.
 // Ownership: the store holds a counted reference to the special folders, and
 // owns its document and model. GetDocument answers that document, valid while
 // the store lives; a node handle is valid until the document's content is
@@ -131,6 +130,8 @@ class TPersistanceParametresXml : public TObjetInterfacable,
 
  private:
   void NouveauDocument();
+  // Writes the document, stamped, to the file; raises as EcrireFichier.
+  void Enregistrer();
   void MettreDeCote(std::u16string_view ASuffixe);
 
   TRef<IDossierSpecial> FDossiers;

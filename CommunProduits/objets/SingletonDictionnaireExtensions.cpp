@@ -1,6 +1,7 @@
 #include "objets/SingletonDictionnaireExtensions.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -28,10 +29,14 @@ TDictionnaireExtensions& TSingletonDictionnaireExtensions::GetDictionnaireExtens
     throw Exception(u"On ne doit pas accéder aux extensions plusieurs threads.");
   }
   if (!Dictionnaire) {
-    Dictionnaire = Fabrique ? Fabrique(AOrdreStrictSuppressions)
-                            : new TDictionnaireExtensions(AOrdreStrictSuppressions);
+    // Published once registered: a failed registration frees it, and the
+    // next call makes it again.
+    std::unique_ptr<TDictionnaireExtensions> nouveau(
+        Fabrique ? Fabrique(AOrdreStrictSuppressions)
+                 : new TDictionnaireExtensions(AOrdreStrictSuppressions));
     RecenserFinalisation<TSingletonDictionnaireExtensions>(
         TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+    Dictionnaire = nouveau.release();
   }
   return *Dictionnaire;
 }

@@ -1,5 +1,6 @@
 #include "objets/SingletonMetaInfo.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -15,9 +16,13 @@ std::recursive_mutex* Verrou = nullptr;
 
 TListeMetaInfo& TSingletonMetaInfo::GetListe() {
   if (!Liste) {
-    Liste = new TListeMetaInfo;
-    Verrou = new std::recursive_mutex;
+    // Published together once registered: a failure on the way leaves
+    // nothing, and the next call makes both again.
+    auto liste = std::make_unique<TListeMetaInfo>();
+    auto verrou = std::make_unique<std::recursive_mutex>();
     RecenserFinalisation<TSingletonMetaInfo>(TypeGenreClasseFinalisable::cfFinalisationPrecoce);
+    Verrou = verrou.release();
+    Liste = liste.release();
   }
   return *Liste;
 }

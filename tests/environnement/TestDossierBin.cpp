@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "environnement/KVPath.h"
+#include "outils/SurveillanceAllocations.h"
 #include "plateforme/Fichiers.h"
 
 #ifdef _WIN32
@@ -49,6 +53,33 @@ TEST(DispositionBin, InitNeRefaitPasUnDossierConnu) {
   TypeNomEtPlateformeDossierBin dossier{u"X:\\connu\\", u"", u""};
   dossier.Init(true);
   EXPECT_EQ(dossier.Nom, u"X:\\connu\\");
+}
+
+// Each allocation of working out the module's entry failing in turn: what a
+// failed try made is freed, so that in the end only the entry stays, as
+// large as the main executable's worked out plainly (the test links the
+// framework statically: both name the same file).
+TEST(DossierBin, UnCalculEchoueNeLaissePasDEntree) {
+  using test::TSurveillanceAllocations;
+  const std::int64_t avantPrincipal = TSurveillanceAllocations::BlocsVivants();
+  DossierBin(true);
+  const std::int64_t entree = TSurveillanceAllocations::BlocsVivants() - avantPrincipal;
+  if (entree == 0) GTEST_SKIP() << "the entries were worked out by an earlier test";
+
+  const std::int64_t avant = TSurveillanceAllocations::BlocsVivants();
+  std::size_t echecs = 0;
+  for (bool echec = true; echec; ++echecs) {
+    TSurveillanceAllocations::FaireEchouer(echecs + 1);
+    try {
+      DossierBin(false);
+    } catch (const std::bad_alloc&) {
+    }
+    echec = TSurveillanceAllocations::EchecSurvenu();
+    TSurveillanceAllocations::FaireEchouer(0);
+  }
+  EXPECT_GT(echecs, 1u) << "working out the entry allocates, so some tries must have failed";
+  EXPECT_EQ(TSurveillanceAllocations::BlocsVivants() - avant, entree)
+      << "the entries of failed tries were leaked";
 }
 
 // The test executable's file, as the system names it to others.

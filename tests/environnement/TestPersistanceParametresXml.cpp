@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -392,6 +393,44 @@ TEST_F(PersistanceXml, UnDocumentQuiSEcriraitTropLongNEstPasEnregistre) {
   EXPECT_TRUE(Lire(Fichier()) == texte) << "the file was changed by a refused save";
   EXPECT_EQ(Entrees(), std::set<std::string>{"Essai.xml"}) << "a file was left beside it";
 }
+
+// A save refused before the file is touched leaves the document in the
+// version of the file it was read from.
+struct TypeCasRefus {
+  const char* Nom;
+  std::string Fichier;                                     // read, in version 1
+  std::function<void(TPersistanceParametresXml&)> Abimer;  // then made unsavable
+};
+
+class RefusDEnregistrement : public PersistanceXml,
+                             public testing::WithParamInterface<TypeCasRefus> {};
+
+TEST_P(RefusDEnregistrement, LaVersionResteCelleDuFichier) {
+  Deposer(GetParam().Fichier);
+  const auto persistance = Persistance({2, 1});
+  persistance->LireFichier();
+  ASSERT_EQ(persistance->GetVersion(), TypeVersion{1});
+  GetParam().Abimer(*persistance);
+  EXPECT_THROW(persistance->EcrireFichier(), EEcritureParametres);
+  EXPECT_EQ(persistance->GetVersion(), TypeVersion{1})
+      << "a refused save changed the version of the document";
+  EXPECT_EQ(Lire(Fichier()), GetParam().Fichier) << "a refused save changed the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RefusDEnregistrement,
+    testing::Values(
+        TypeCasRefus{"TropProfond",
+                     "<Parametres><TypeVersion><Numero>1</Numero></TypeVersion></Parametres>",
+                     [](TPersistanceParametresXml& APersistance) {
+                       TNoeudXml noeud = APersistance.GetNodeRoot();
+                       for (int i = 0; i < 256; ++i) noeud = noeud.AjouterElement(u"a");
+                     }},
+        TypeCasRefus{"TropLong",
+                     "<Parametres><TypeVersion><Numero>1</Numero></TypeVersion><Chevrons>" +
+                         std::string(2'200'000, '>') + "</Chevrons></Parametres>",
+                     [](TPersistanceParametresXml&) {}}),
+    [](const testing::TestParamInfo<TypeCasRefus>& AInfo) { return AInfo.param.Nom; });
 
 TEST_F(PersistanceXml, ReInitialiserPeutGarderLAncienFichier) {
   Deposer("<Parametres><A/></Parametres>");

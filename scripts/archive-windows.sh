@@ -4,10 +4,7 @@
 # but the system's.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
-echec() {
-  echo "archive-windows.sh : $*" >&2
-  exit 1
-}
+source scripts/commun.sh
 scripts/dependances.sh windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target talvane

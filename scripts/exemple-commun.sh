@@ -1,7 +1,7 @@
 # Checks of the example application built against an installed framework,
 # shared by scripts/installation.sh (Debian package, prefix) and
-# scripts/sdk-windows.sh (Windows archive). Sourced; the caller defines
-# echec (message, then exit 1) and runs from the source tree's root.
+# scripts/sdk-windows.sh (Windows archive). Sourced after scripts/commun.sh
+# (echec), from the source tree's root.
 
 # The build files of the example in $1 name neither the framework's sources
 # nor a build tree of this checkout: the framework came from the package.

@@ -15,10 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 
-echec() {
-  echo "installation.sh : $*" >&2
-  exit 1
-}
+source scripts/commun.sh
 source scripts/exemple-commun.sh
 
 [[ $(id -u) -eq 0 ]] || echec "lancez-le en root : il installe le paquet de talvane avec apt-get"

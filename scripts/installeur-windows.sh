@@ -14,10 +14,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 racine=$PWD
 
-echec() {
-  echo "installeur-windows.sh : $*" >&2
-  exit 1
-}
+source scripts/commun.sh
 
 scripts/dependances.sh windows
 cmake --preset windows >/dev/null

@@ -7,10 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 
-echec() {
-  echo "sdk-windows.sh : $*" >&2
-  exit 1
-}
+source scripts/commun.sh
 source scripts/exemple-commun.sh
 
 scripts/dependances.sh windows
